@@ -38,6 +38,14 @@ int32_t EncodeRaw(const void* value, AsnCursor* cursor) {
 
 constexpr int32_t kVariable = -1;
 
+// A constructed datatype's row, by the names its line implies
+// (bacnet/asn_datatype_code.h).
+#define CONSTRUCTED_ROW(NAME, code, Stem, form) \
+  {ASN_TYPE_##NAME, sizeof(Velmora##Stem), CONSTRUCTED_CODEC_##form(Stem)},
+#define CONSTRUCTED_CODEC_Plain(Stem) AsnPlainDecode<AsnDecode##Stem>, AsnEncode##Stem, nullptr
+#define CONSTRUCTED_CODEC_Arena(Stem) \
+  AsnArenaDecode<AsnDecode##Stem>, AsnEncode##Stem, AsnDecodedSize##Stem
+
 // Element sizes are those of the records the codecs read and write.
 constexpr AsnDatatype kRows[] = {
     {ASN_TYPE_NULL, 0, AsnPlainDecode<AsnDecodeNull>, AsnEncodeNull, nullptr},
@@ -68,94 +76,34 @@ constexpr AsnDatatype kRows[] = {
     {ASN_TYPE_TIME, sizeof(VelmoraTime), AsnPlainDecode<AsnDecodeTime>, AsnEncodeTime, nullptr},
     {ASN_TYPE_OBJECT_ID, sizeof(VelmoraObjectId), AsnPlainDecode<AsnDecodeObjectId>,
      AsnEncodeObjectId, nullptr},
-    {ASN_TYPE_PRIORITY_VALUE, sizeof(VelmoraPriorityValue), AsnPlainDecode<AsnDecodePriorityValue>,
-     AsnEncodePriorityValue, nullptr},
-    {ASN_TYPE_ADDRESS, sizeof(VelmoraAddress), AsnPlainDecode<AsnDecodeAddress>, AsnEncodeAddress,
-     nullptr},
-    {ASN_TYPE_DATE_TIME, sizeof(VelmoraDateTime), AsnPlainDecode<AsnDecodeDateTime>,
-     AsnEncodeDateTime, nullptr},
-    {ASN_TYPE_OBJ_PROP_REF, sizeof(VelmoraObjPropRef), AsnPlainDecode<AsnDecodeObjPropRef>,
-     AsnEncodeObjPropRef, nullptr},
-    {ASN_TYPE_PROPERTY_STATES, sizeof(VelmoraPropertyStates),
-     AsnPlainDecode<AsnDecodePropertyStates>, AsnEncodePropertyStates, nullptr},
-    {ASN_TYPE_DATE_RANGE, sizeof(VelmoraDateRange), AsnPlainDecode<AsnDecodeDateRange>,
-     AsnEncodeDateRange, nullptr},
-    {ASN_TYPE_WEEK_N_DAY, sizeof(VelmoraWeekNDay), AsnPlainDecode<AsnDecodeWeekNDay>,
-     AsnEncodeWeekNDay, nullptr},
-    {ASN_TYPE_CALENDAR_ENTRY, sizeof(VelmoraCalendarEntry), AsnPlainDecode<AsnDecodeCalendarEntry>,
-     AsnEncodeCalendarEntry, nullptr},
-    {ASN_TYPE_TIME_VALUE, sizeof(VelmoraTimeValue), AsnArenaDecode<AsnDecodeTimeValue>,
-     AsnEncodeTimeValue, AsnDecodedSizeTimeValue},
-    {ASN_TYPE_SPECIAL_EVENT, sizeof(VelmoraSpecialEvent), AsnArenaDecode<AsnDecodeSpecialEvent>,
-     AsnEncodeSpecialEvent, AsnDecodedSizeSpecialEvent},
-    {ASN_TYPE_PROPERTY_VALUE, sizeof(VelmoraPropertyValue), AsnArenaDecode<AsnDecodePropertyValue>,
-     AsnEncodePropertyValue, AsnDecodedSizePropertyValue},
-    {ASN_TYPE_RECIPIENT, sizeof(VelmoraRecipient), AsnPlainDecode<AsnDecodeRecipient>,
-     AsnEncodeRecipient, nullptr},
-    {ASN_TYPE_SETPOINT_REF, sizeof(VelmoraSetpointRef), AsnPlainDecode<AsnDecodeSetpointRef>,
-     AsnEncodeSetpointRef, nullptr},
-    {ASN_TYPE_DESTINATION, sizeof(VelmoraDestination), AsnPlainDecode<AsnDecodeDestination>,
-     AsnEncodeDestination, nullptr},
-    {ASN_TYPE_DAILY_SCHEDULE, sizeof(VelmoraDailySchedule), AsnArenaDecode<AsnDecodeDailySchedule>,
-     AsnEncodeDailySchedule, AsnDecodedSizeDailySchedule},
-    {ASN_TYPE_TIME_STAMP, sizeof(VelmoraTimeStamp), AsnPlainDecode<AsnDecodeTimeStamp>,
-     AsnEncodeTimeStamp, nullptr},
-    {ASN_TYPE_PROPERTY_REF, sizeof(VelmoraPropRef), AsnPlainDecode<AsnDecodePropRef>,
-     AsnEncodePropRef, nullptr},
-    {ASN_TYPE_ADDRESS_BINDING, sizeof(VelmoraAddressBinding),
-     AsnPlainDecode<AsnDecodeAddressBinding>, AsnEncodeAddressBinding, nullptr},
-    {ASN_TYPE_DEV_OBJ_PROP_REF, sizeof(VelmoraDevObjPropRef),
-     AsnPlainDecode<AsnDecodeDevObjPropRef>, AsnEncodeDevObjPropRef, nullptr},
-    {ASN_TYPE_CLIENT_COV, sizeof(VelmoraClientCov), AsnPlainDecode<AsnDecodeClientCov>,
-     AsnEncodeClientCov, nullptr},
-    {ASN_TYPE_LOG_RECORD, sizeof(VelmoraLogRecord), AsnArenaDecode<AsnDecodeLogRecord>,
-     AsnEncodeLogRecord, AsnDecodedSizeLogRecord},
-    {ASN_TYPE_ACTION_LIST, sizeof(VelmoraActionList), AsnArenaDecode<AsnDecodeActionList>,
-     AsnEncodeActionList, AsnDecodedSizeActionList},
-    {ASN_TYPE_READ_ACCESS_SPEC, sizeof(VelmoraReadAccessSpec),
-     AsnArenaDecode<AsnDecodeReadAccessSpec>, AsnEncodeReadAccessSpec,
-     AsnDecodedSizeReadAccessSpec},
-    {ASN_TYPE_READ_ACCESS_RESULT, sizeof(VelmoraReadAccessResult),
-     AsnArenaDecode<AsnDecodeReadAccessResult>, AsnEncodeReadAccessResult,
-     AsnDecodedSizeReadAccessResult},
-    {ASN_TYPE_EVENT_PARAMETER, sizeof(VelmoraEventParam), AsnArenaDecode<AsnDecodeEventParam>,
-     AsnEncodeEventParam, AsnDecodedSizeEventParam},
-    {ASN_TYPE_COV_SUBSCRIPTION, sizeof(VelmoraCovSubscription),
-     AsnPlainDecode<AsnDecodeCovSubscription>, AsnEncodeCovSubscription, nullptr},
-    {ASN_TYPE_DEV_OBJ_REF, sizeof(VelmoraDevObjRef), AsnPlainDecode<AsnDecodeDevObjRef>,
-     AsnEncodeDevObjRef, nullptr},
-    {ASN_TYPE_DEV_OBJ_PROP_VALUE, sizeof(VelmoraDevObjPropValue),
-     AsnArenaDecode<AsnDecodeDevObjPropValue>, AsnEncodeDevObjPropValue,
-     AsnDecodedSizeDevObjPropValue},
-    {ASN_TYPE_ACCUMULATOR_RECORD, sizeof(VelmoraAccumulatorRecord),
-     AsnPlainDecode<AsnDecodeAccumulatorRecord>, AsnEncodeAccumulatorRecord, nullptr},
-    {ASN_TYPE_PRESCALE, sizeof(VelmoraPrescale), AsnPlainDecode<AsnDecodePrescale>,
-     AsnEncodePrescale, nullptr},
-    {ASN_TYPE_SCALE, sizeof(VelmoraScale), AsnPlainDecode<AsnDecodeScale>, AsnEncodeScale, nullptr},
-    {ASN_TYPE_ACTION_COMMAND, sizeof(VelmoraActionCommand), AsnArenaDecode<AsnDecodeActionCommand>,
-     AsnEncodeActionCommand, AsnDecodedSizeActionCommand},
-    {ASN_TYPE_SHED_LEVEL, sizeof(VelmoraShedLevel), AsnPlainDecode<AsnDecodeShedLevel>,
-     AsnEncodeShedLevel, nullptr},
-    {ASN_TYPE_VT_SESSION, sizeof(VelmoraVtSession), AsnPlainDecode<AsnDecodeVtSession>,
-     AsnEncodeVtSession, nullptr},
-    {ASN_TYPE_SESSION_KEY, sizeof(VelmoraSessionKey), AsnPlainDecode<AsnDecodeSessionKey>,
-     AsnEncodeSessionKey, nullptr},
-    {ASN_TYPE_EVENT_LOG_RECORD, sizeof(VelmoraEventLogRecord),
-     AsnArenaDecode<AsnDecodeEventLogRecord>, AsnEncodeEventLogRecord,
-     AsnDecodedSizeEventLogRecord},
-    {ASN_TYPE_LOG_MULTIPLE_RECORD, sizeof(VelmoraLogMultipleRecord),
-     AsnArenaDecode<AsnDecodeLogMultipleRecord>, AsnEncodeLogMultipleRecord,
-     AsnDecodedSizeLogMultipleRecord},
-    {ASN_TYPE_RAW_RESERVED, sizeof(VelmoraRawData), nullptr, EncodeRaw, nullptr},
+    ASN_CONSTRUCTED_DATATYPES(CONSTRUCTED_ROW){ASN_TYPE_RAW_RESERVED, sizeof(VelmoraRawData),
+                                               nullptr, EncodeRaw, nullptr},
     {ASN_TYPE_RAW_PROPRIETARY, sizeof(VelmoraRawData), nullptr, EncodeRaw, nullptr},
     {ASN_TYPE_RAW_STANDARD, sizeof(VelmoraRawData), nullptr, EncodeRaw, nullptr},
 };
-static_assert(std::size(kRows) == 59);
+#undef CONSTRUCTED_ROW
+#undef CONSTRUCTED_CODEC_Plain
+#undef CONSTRUCTED_CODEC_Arena
 
 // Position of each code in kRows: the datatypes first, then the raw codes.
 constexpr size_t IndexOf(int32_t code) {
   return size_t(code >= 0 ? code : ASN_TYPE_LAST + 1 + (code - ASN_TYPE_RAW_RESERVED));
 }
+
+constexpr bool EveryCodeOnce() {
+  std::array<int, ASN_TYPE_LAST + 4> rows{};
+  for (const AsnDatatype& row : kRows) {
+    if (row.code < ASN_TYPE_RAW_RESERVED || row.code > ASN_TYPE_LAST || row.code == ASN_TYPE_NONE ||
+        row.code == ASN_TYPE_ANY)
+      return false;
+    ++rows[IndexOf(row.code)];
+  }
+  for (int n : rows)
+    if (n != 1) return false;
+  return std::size(kRows) == rows.size();
+}
+static_assert(EveryCodeOnce(),
+              "the datatype table: one row for each code up to ASN_TYPE_LAST and each raw code");
 constexpr auto kIndex = [] {
   std::array<int8_t, std::size(kRows)> index{};
   for (auto& i : index)

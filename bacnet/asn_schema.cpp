@@ -807,24 +807,42 @@ constexpr RowAt kRows[] = {
 
 // Rows are written with their index so that the numbers other code names
 // cannot drift; every row must be given exactly once, in order.
-constexpr bool RowsComplete() {
-  if (std::size(kRows) != AsnSchemaRowCount) return false;
+constexpr bool RowsInOrder() {
   for (std::size_t i = 0; i < std::size(kRows); ++i)
     if (kRows[i].index != i) return false;
   return true;
 }
-static_assert(RowsComplete());
+static_assert(std::size(kRows) == AsnSchemaRowCount,
+              "schema rows: AsnSchemaRowCount (asn_schema.h) of them; a new row takes a spare "
+              "one or raises the count");
+static_assert(RowsInOrder(), "schema rows: each written with its index, in order, none left out");
 
 constexpr std::array<AsnSchemaType, AsnSchemaRowCount> Build() {
   std::array<AsnSchemaType, AsnSchemaRowCount> table{};
   for (const RowAt& r : kRows)
-    table[r.index] = r.row;
+    if (r.index < AsnSchemaRowCount) table[r.index] = r.row;
   return table;
 }
 
 }  // namespace
 
 constexpr std::array<AsnSchemaType, AsnSchemaRowCount> AsnSchemaTable = Build();
+
+namespace {
+
+// The checker learns a constructed value's extent from the row its
+// datatype names; without one it would take the value for one element.
+constexpr bool HasRow(int32_t datatype) {
+  for (const AsnSchemaType& row : AsnSchemaTable)
+    if (row.datatype == datatype) return true;
+  return false;
+}
+#define HAS_ROW(NAME, code, Stem, form) \
+  static_assert(HasRow(ASN_TYPE_##NAME), "no schema row names ASN_TYPE_" #NAME);
+ASN_CONSTRUCTED_DATATYPES(HAS_ROW)
+#undef HAS_ROW
+
+}  // namespace
 
 const AsnSchemaType* AsnSchemaSeqOfElement(const AsnSchemaType* row) {
   if (row == nullptr || (row->tagKind & 0xFF) != AsnConstructedSequence || row->bound != 1 ||

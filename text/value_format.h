@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // One element to write: where it lies, the bytes of the value's buffer that
 // remain from there (a packed text must end within them), and the writer's
@@ -98,4 +99,15 @@ constexpr ValueFormatDescriptor ValueNumberedRow() {
 template <class Record, auto Writer>
 constexpr ValueFormatDescriptor ValueEnumRow() {
   return {ValueFormatKind::EnumAware, ValueEnumElement<Record, Writer>, sizeof(Record)};
+}
+// The one of the three that the writer's parameters call for.
+template <class Record, auto Writer>
+constexpr ValueFormatDescriptor ValueRecordRow() {
+  using W = decltype(Writer);
+  if constexpr (std::is_invocable_v<W, char*, uint32_t, const Record*>)
+    return ValuePlainRow<Record, Writer>();
+  else if constexpr (std::is_invocable_v<W, char*, uint32_t, const Record*, uint8_t>)
+    return ValueNumberedRow<Record, Writer>();
+  else
+    return ValueEnumRow<Record, Writer>();
 }

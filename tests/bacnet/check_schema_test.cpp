@@ -70,9 +70,10 @@ TEST(CheckSchema, ConstructedDatatypesHaveOneRow) {
   }
   const std::pair<int32_t, uint16_t> kNamed[] = {{32, 98},  {36, 96}, {37, 101}, {22, 102},
                                                  {46, 103}, {21, 87}, {2, 0},    {19, 0},
-                                                 {23, 0},   {-3, 0},  {56, 0}};
+                                                 {23, 0},   {-3, 0}};
   for (const auto& [datatype, row] : kNamed)
     EXPECT_EQ(AsnSchemaRowOfDatatype(datatype), row) << datatype;
+  EXPECT_EQ(AsnSchemaRowOfDatatype(ASN_TYPE_LAST + 1), 0);
 }
 
 struct ValueCase {

@@ -65,7 +65,7 @@ TEST(DatatypeTable, ConstructedRowsHoldTheirRecordsSize) {
     EXPECT_EQ(size_t(row.size), found->second) << row.code;
   }
   EXPECT_EQ(seen.size(), records.size());
-  EXPECT_EQ(seen.size(), size_t(ASN_TYPE_LOG_MULTIPLE_RECORD - ASN_TYPE_PRIORITY_VALUE + 1));
+  EXPECT_EQ(seen.size(), size_t(ASN_TYPE_LAST - ASN_TYPE_PRIORITY_VALUE + 1));
 }
 
 }  // namespace

@@ -23,10 +23,10 @@ TEST(DatatypeTable, EveryCodeHasOneRowAndNothingElseDoes) {
     EXPECT_TRUE(codes.insert(row.code).second) << row.code;
     EXPECT_EQ(AsnDatatypeFind(row.code), &row);
   }
-  EXPECT_EQ(codes.size(), 59u);
-  for (int32_t code = -5; code <= 55; ++code)
+  EXPECT_EQ(codes.size(), size_t(ASN_TYPE_LAST + 1 + 3));
+  for (int32_t code = -5; code <= ASN_TYPE_LAST; ++code)
     EXPECT_EQ(AsnDatatypeFind(code) != nullptr, code >= 0 || code <= -3) << code;
-  for (int32_t code : {56, -6, -1, -2, 1000, INT32_MIN})
+  for (int32_t code : {ASN_TYPE_LAST + 1, -6, -1, -2, 1000, INT32_MIN})
     EXPECT_EQ(AsnDatatypeFind(code), nullptr);
   ASSERT_NE(AsnDatatypeFind(ASN_TYPE_RAW_PROPRIETARY), nullptr);
   EXPECT_EQ(AsnDatatypeFind(ASN_TYPE_RAW_PROPRIETARY)->size, int32_t(sizeof(VelmoraRawData)));
@@ -295,7 +295,7 @@ TEST(DatatypeEncode, Refusals) {
   AsnCursor cur = AsnCursorOver(out, sizeof out);
   VelmoraAnyValue v{};
   EXPECT_EQ(AsnEncodeTypedArray(nullptr, &cur), ASN_MISSING_RECORD);
-  v.type = 56;
+  v.type = ASN_TYPE_LAST + 1;
   EXPECT_EQ(AsnEncodeTypedArray(&v, &cur), ASN_NO_CODEC);
   ASSERT_TRUE(VelmoraAnyValueInitCount(&v, ASN_TYPE_UNSIGNED, nullptr, 0, 0));
   EXPECT_EQ(AsnEncodeTypedArray(&v, &cur), ASN_OK);

@@ -418,7 +418,7 @@ TEST(RecordText, ARecordHoldingItselfEnds) {
 // Every datatype code a value can hold has an element writer; none (-1)
 // and any (-2) are held by no value.
 TEST(RecordText, EveryDatatypeCodeHasANotation) {
-  for (int32_t code = ASN_TYPE_RAW_RESERVED; code <= ASN_TYPE_LOG_MULTIPLE_RECORD; ++code) {
+  for (int32_t code = ASN_TYPE_RAW_RESERVED; code <= ASN_TYPE_LAST; ++code) {
     bool held = code != ASN_TYPE_NONE && code != ASN_TYPE_ANY;
     EXPECT_EQ(ValueFormatDescriptorOf(code) != nullptr, held) << code;
   }

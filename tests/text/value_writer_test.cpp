@@ -230,14 +230,14 @@ TEST(ValueWriter, EveryPrimitiveDatatypeHasAWriter) {
 
 // The row's element size is the one the codec lays elements out by.
 TEST(ValueWriter, ElementSizesAreTheDatatypeTable) {
-  for (int32_t code = -6; code <= 56; ++code) {
+  for (int32_t code = -6; code <= ASN_TYPE_LAST + 1; ++code) {
     const ValueFormatDescriptor* d = ValueFormatDescriptorOf(code);
     if (!d || d->kind == ValueFormatKind::Variable) continue;
     const AsnDatatype* row = AsnDatatypeFind(code);
     ASSERT_NE(row, nullptr) << code;
     EXPECT_EQ(int32_t(d->element_size), row->size) << code;
   }
-  for (int32_t code : {-6, -2, -1, 56})
+  for (int32_t code : {-6, -2, -1, ASN_TYPE_LAST + 1})
     EXPECT_EQ(ValueFormatDescriptorOf(code), nullptr);
 }
 
@@ -245,7 +245,7 @@ TEST(ValueWriter, ElementSizesAreTheDatatypeTable) {
 TEST(ValueWriter, UnreadableValuesGiveZero) {
   char buffer[64];
   EXPECT_EQ(VelmoraValueToString(buffer, sizeof buffer, nullptr, 0, 85, 0), 0u);
-  for (int32_t type : {ASN_TYPE_NONE, ASN_TYPE_ANY, 56, -6}) {
+  for (int32_t type : {ASN_TYPE_NONE, ASN_TYPE_ANY, ASN_TYPE_LAST + 1, -6}) {
     Value v = Value::Of<uint32_t>(type, {1});
     EXPECT_EQ(Text(&v.v, 0, 85), "<0>") << type;
   }
