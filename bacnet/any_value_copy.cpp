@@ -108,10 +108,9 @@ void Repoint(int32_t type, uint8_t* element, uint8_t* to, uint32_t bytes) {
   }
 }
 
-// Constructed types whose records hold lists, texts or nested values: their
-// layout is their own codec's business, so their copies are refused.
-constexpr int32_t kPointerRecords[] = {27, 28, 29, 33, 39, 40, 41, 42, 43, 46, 50, 54, 55};
-
+// Constructed types whose records hold lists, texts or nested values (those
+// with a decoded size, the arena form of asn_datatype_code.h): their layout
+// is their own codec's business, so their copies are refused.
 bool Relocatable(const AsnDatatype* row) {
   switch (row->code) {
     case 6:
@@ -122,8 +121,6 @@ bool Relocatable(const AsnDatatype* row) {
     case -3:
       return true;
   }
-  for (int32_t code : kPointerRecords)
-    if (row->code == code) return false;
   return row->decodedSize == nullptr || row->size < 0;
 }
 
