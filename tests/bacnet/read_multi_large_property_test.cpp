@@ -106,9 +106,9 @@ void ExpectResults(const VelmoraReadMultiResult& r, const Expected* expected, ui
 
 TEST(ReadMultiLargeProperty, EveryResultIsDecodedAndSized) {
   // The decoder reads only what the checker accepted.
-  ASSERT_EQ(AsnCheckComplexAck(BACNET_SERVICE_READ_PROPERTY_MULTIPLE, kAck.data(),
-                               uint32_t(kAck.size())),
-            0u);
+  ASSERT_EQ(
+      AsnCheckComplexAck(BACNET_SERVICE_READ_PROPERTY_MULTIPLE, kAck.data(), uint32_t(kAck.size())),
+      0u);
   CountingAllocator a;
   VelmoraReadMultiResult results[2] = {};
   ASSERT_EQ(AsnDecodeReadMultiAck(kAck.data(), uint32_t(kAck.size()), results, 2, a.get()), ASN_OK);
