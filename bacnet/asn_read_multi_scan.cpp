@@ -17,7 +17,6 @@ constexpr uint8_t kValueOpen = 0x4E;    // [4]
 constexpr uint8_t kValueClose = 0x4F;
 constexpr uint8_t kErrorOpen = 0x5E;  // [5]
 constexpr uint8_t kErrorClose = 0x5F;
-constexpr uint32_t kPropertyLimit = 4194304;  // the property identifier's enumeration bound
 
 struct Scan {
   const uint8_t* p;
@@ -74,8 +73,10 @@ bool SkipValue(Scan* s) {
 // One read result of an object of the type; its value's decoded block to
 // *size.
 bool ScanResult(Scan* s, uint32_t objectType, bool measure, uint32_t* size) {
+  // Any property identifier of up to four octets: one the tables do not
+  // know is measured as any unknown property's value.
   uint32_t property = 0;
-  if (!TakeSmall(s, kPropertyTag, &property) || property >= kPropertyLimit) return false;
+  if (!TakeSmall(s, kPropertyTag, &property)) return false;
   uint32_t index = VELMORA_NO_INDEX;
   if (s->p < s->end && (s->p[0] & 0xF8) == kIndexTag && !TakeSmall(s, kIndexTag, &index))
     return false;

@@ -279,7 +279,7 @@ constexpr E kTimeStamp[] = {{AsnRowTime, 0, 0}, {AsnRowUnsigned, 1, 0}, {AsnRowD
 // ReadAccessResult listOfResults item ::= SEQUENCE { propertyIdentifier [2],
 //   propertyArrayIndex [3] OPTIONAL, readResult }
 constexpr E kReadResultItem[] = {
-    {AsnRowPropertyId, 2, 0}, {AsnRowUnsigned, 3, Opt}, {AsnRowReadResult, -1, 0}};
+    {AsnRowAnsweredPropertyId, 2, 0}, {AsnRowUnsigned, 3, Opt}, {AsnRowReadResult, -1, 0}};
 // readResult ::= CHOICE { propertyValue [4], propertyAccessError [5] Error }
 constexpr E kReadResult[] = {{AsnRowAnyValue, 4, 0}, {AsnRowError, 5, 0}};
 // ReadAccessResult ::= SEQUENCE { objectIdentifier [0], listOfResults [1] OPTIONAL }
@@ -530,7 +530,7 @@ constexpr E kAtomicWriteFileAck[] = {{AsnRowFilePosition, 0, 0}, {AsnRowFilePosi
 // ReadProperty-ACK ::= SEQUENCE { objectIdentifier [0], propertyIdentifier [1],
 //   propertyArrayIndex [2] OPTIONAL, propertyValue [3] }
 constexpr E kReadPropertyAck[] = {{AsnRowObjectId, 0, 0},
-                                  {AsnRowPropertyId, 1, 0},
+                                  {AsnRowAnsweredPropertyId, 1, 0},
                                   {AsnRowUnsigned, 2, Opt},
                                   {AsnRowAnyValue, 3, 0}};
 // ReadPropertyConditional-ACK ::= SEQUENCE { listOfReadAccessResults SEQUENCE OF OPTIONAL }

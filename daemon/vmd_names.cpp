@@ -19,12 +19,11 @@ bool SameName(std::string_view a, std::string_view b) {
 
 // The value of the row whose standard name it is, else the number (up to
 // max), else -1.
-int32_t Lookup(int32_t row, std::string_view name, uint64_t max) {
+int64_t Lookup(int32_t row, std::string_view name, uint64_t max) {
   for (uint32_t v = 0; v < VelmoraEnumNameCount(row); ++v)
-    if (VelmoraEnumIsStandard(row, v) && SameName(VelmoraEnumValueName(row, v), name))
-      return int32_t(v);
+    if (VelmoraEnumIsStandard(row, v) && SameName(VelmoraEnumValueName(row, v), name)) return v;
   uint64_t n = 0;
-  return VmdParseUnsigned(name, max, &n) ? int32_t(n) : -1;
+  return VmdParseUnsigned(name, max, &n) ? int64_t(n) : -1;
 }
 
 struct PortName {
@@ -80,15 +79,15 @@ bool VmdParseUnsigned(std::string_view text, uint64_t max, uint64_t* out) {
 }
 
 int32_t VmdObjectTypeFromName(std::string_view name) {
-  return Lookup(VELMORA_ENUM_OBJECT_TYPE, name, 1023);
+  return int32_t(Lookup(VELMORA_ENUM_OBJECT_TYPE, name, 1023));
 }
 
-int32_t VmdPropertyFromName(std::string_view name) {
-  return Lookup(VELMORA_ENUM_PROPERTY, name, 0x3FFFFF);
+int64_t VmdPropertyFromName(std::string_view name) {
+  return Lookup(VELMORA_ENUM_PROPERTY, name, UINT32_MAX);
 }
 
 int32_t VmdSegmentationFromName(std::string_view name) {
-  return Lookup(VELMORA_ENUM_SEGMENTATION, name, 3);
+  return int32_t(Lookup(VELMORA_ENUM_SEGMENTATION, name, 3));
 }
 
 // Monday to Sunday, in full or by their first three letters.

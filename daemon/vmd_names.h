@@ -10,7 +10,9 @@
 #include <string_view>
 
 int32_t VmdObjectTypeFromName(std::string_view name);  // 0 to 1023
-int32_t VmdPropertyFromName(std::string_view name);    // 0 to 4194303
+// Up to four octets: newer revisions of BACnet number standard properties
+// above 4194303 too.
+int64_t VmdPropertyFromName(std::string_view name);  // 0 to 4294967295
 int32_t VmdSegmentationFromName(std::string_view name);
 int32_t VmdWeekdayFromName(std::string_view name);  // 1 Monday to 7 Sunday
 // Network port types (physical, virtual, ptp) and protocols (ethernet, bip,

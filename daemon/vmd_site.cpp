@@ -204,7 +204,7 @@ struct Parser {
   // KEY = VALUE of a property: the value may go on over further lines,
   // each line but the last ending in ','.
   Key Property(VmdObject* o, const std::string& key, std::string value) {
-    int32_t id = VmdPropertyFromName(key);
+    const int64_t id = VmdPropertyFromName(key);
     if (id < 0) return Key::Unknown;
     const int first = line;
     std::vector<std::pair<size_t, int>> starts{{0, line}};  // where each line's text begins

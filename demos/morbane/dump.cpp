@@ -36,6 +36,33 @@ bool IsMissingProperty(uint32_t errorCode) {
          errorCode == BACNET_ERROR_CODE_UNSUPPORTED_OBJECT_TYPE;
 }
 
+// One line, so that a user sees that the object is read property by
+// property and why: whatever failed, not only an Error, a Reject or an
+// Abort (an answer the library could not read is one too).
+void PrintReadMultiFallback(VelmoraStatus status, const VelmoraFailure* failure) {
+  std::printf("   ReadPropertyMultiple failed (Velmora Status Code %d: %s", int(status),
+              VelmoraStatusText(status));
+  switch (status) {
+    case VELMORA_STATUS_BACNET_ERROR:
+      std::printf("; BACnet Error Class, Code %d, %d: %s, %s",
+                  int(VelmoraFailureGetErrorClass(failure)),
+                  int(VelmoraFailureGetErrorCode(failure)), VelmoraErrorClassText(failure),
+                  VelmoraErrorCodeText(failure));
+      break;
+    case VELMORA_STATUS_BACNET_REJECT:
+      std::printf("; BACnet Reject Reason %d: %s", int(VelmoraFailureGetRejectReason(failure)),
+                  VelmoraRejectReasonText(failure));
+      break;
+    case VELMORA_STATUS_BACNET_ABORT:
+      std::printf("; BACnet Abort Reason %d: %s", int(VelmoraFailureGetAbortReason(failure)),
+                  VelmoraAbortReasonText(failure));
+      break;
+    default:
+      break;
+  }
+  std::printf("), reading property by property\n");
+}
+
 VelmoraStatus ReadElementByElement(const DeviceRecord* record,
                                    const VelmoraReadPropertyRequest* whole, uint32_t length,
                                    VelmoraObjectId* buffer, VelmoraFailure* failure) {
@@ -161,7 +188,10 @@ bool DumpObjectByReadMulti(const DeviceRecord* record, const VelmoraObjectId* ob
   VelmoraFailure failure{};
   VelmoraStatus status = VelmoraReadPropertyMultipleByAddress(
       0, &record->address, &request, nullptr, nullptr, nullptr, &result, &failure, &CrtAllocator);
-  if (status != VELMORA_STATUS_OK) return false;
+  if (status != VELMORA_STATUS_OK) {
+    PrintReadMultiFallback(status, &failure);
+    return false;
+  }
   const uint32_t type = VelmoraObjectIdGetType(object);
   std::printf("   {\n");
   const uint32_t stored = VelmoraReadMultiResultGetCount(&result, VELMORA_RESULT_STORED);

@@ -60,7 +60,8 @@ VelmoraStatus ReadDeviceObjectList(const DeviceRecord* record, uint32_t* count,
 // Every object of the device, each in braces.
 void DumpDeviceObjects(const DeviceRecord* record);
 // Every property of the object by one ReadPropertyMultiple of all; false,
-// with nothing printed, when that read fails.
+// with one line saying that the dump falls back and why, when that read
+// fails.
 bool DumpObjectByReadMulti(const DeviceRecord* record, const VelmoraObjectId* object);
 // The properties of the object's type, one ReadProperty each.
 void DumpObjectByReadProperty(const DeviceRecord* record, const VelmoraObjectId* object);

@@ -171,6 +171,7 @@ TEST(Site, BadValuesNameTheirLine) {
        "t:3: unknown key 'colour' (expected a device setting or a property name or number)"},
       {"[device 1]\nmac = 01\n[object analog-input 1]\nmac = 02\n",
        "t:4: unknown key 'mac' (expected a property name or number)"},
+      {"[device 1]\nmac = 01\n4294967296 = null\n", "t:3: unknown key '4294967296'"},
       {"[object analog-input 1]\n", "t:1: [object analog-input 1] before any [device INSTANCE]"},
       {"[device 1]\nmac = 01\n[object device 1]\n",
        "t:3: the device object of device 1 is its [device] section"},
@@ -263,6 +264,8 @@ state-text = array "a",   # comment after the comma
    "c"
 [object 130 1]
 512 = hex 01 02
+4194342 = enumerated 1  # newer revisions number standard properties here
+4294967295 = null
 [device 78]
 mac = 0a:0b             # the same MAC on another network
 object-list = array object device 78
@@ -325,6 +328,8 @@ vendor-identifier = unsigned 5
       {0, 3, 110, 2, true, {0x72, 0x00, 'b'}, {}},
       {0, 4, 77, -1, false, {}, {1, 31}},
       {130, 1, 512, -1, true, {0x01, 0x02}, {}},
+      {130, 1, 4194342, -1, true, {0x91, 0x01}, {}},
+      {130, 1, 4294967295, -1, true, {0x00}, {}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message()

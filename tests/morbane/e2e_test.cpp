@@ -99,11 +99,17 @@ const std::string kDevice1001 =
     "   }\n"
     "}\n";
 
+// Where the ReadPropertyMultiple of all was aborted.
+const std::string kFallback =
+    "   ReadPropertyMultiple failed (Velmora Status Code 66: BACnet abort; BACnet Abort Reason 4: "
+    "Segmentation not supported), reading property by property\n";
+
 const std::string kDevice1002 =
     "\n"
     "Found (device, 1002) on local network at MAC Address = 0xc0a8010bbac0\n"
     "\n"
-    "{\n"
+    "{\n" +
+    kFallback +
     "   {\n"
     "      object-identifier : (device,1002)\n"
     "      object-name : \"Pump Room\"\n"
@@ -121,7 +127,8 @@ const std::string kDevice1002 =
     "      object-type : binary-value\n"
     "      present-value : active\n"
     "   },\n"
-    "\n"
+    "\n" +
+    kFallback +
     "   {\n"
     "      object-identifier : (analog-value,1)\n"
     "      object-name : \"Pump Room Setpoint Used By The Night Set-back Program\"\n"

@@ -23,15 +23,19 @@ std::string DeviceSection(uint32_t instance, const std::string& mac, uint32_t ob
   return text;
 }
 
+const std::string kFallback =
+    "   ReadPropertyMultiple failed (Velmora Status Code 66: BACnet abort; BACnet Abort Reason 4: "
+    "Segmentation not supported), reading property by property\n";
+
 // What morbane prints of such a device. The device object's Object_List
 // is read whole by ReadPropertyMultiple unless the device refuses it.
 std::string DeviceDump(uint32_t instance, const std::string& mac, uint32_t objects,
                        bool refuseWholeList) {
   const std::string device = "(device," + std::to_string(instance) + ")";
   std::string text = "\nFound (device, " + std::to_string(instance) +
-                     ") on local network at MAC Address = 0x" + mac + "\n\n{\n   {\n";
+                     ") on local network at MAC Address = 0x" + mac + "\n\n{\n";
   if (refuseWholeList) {
-    text += "      object-identifier : " + device +
+    text += kFallback + "   {\n      object-identifier : " + device +
             "\n      object-type : device\n      vendor-identifier : 0\n"
             "      object-list : Couldn't Read Property.\n"
             "Velmora Status Code 66: BACnet abort\n"
@@ -39,7 +43,7 @@ std::string DeviceDump(uint32_t instance, const std::string& mac, uint32_t objec
             "      max-apdu-length-accepted : 1476\n"
             "      segmentation-supported : segmented-both\n";
   } else {
-    text += "      object-identifier : " + device + "\n      object-type : device\n" +
+    text += "   {\n      object-identifier : " + device + "\n      object-type : device\n" +
             "      object-list : {" + device;
     for (uint32_t i = 1; i < objects; ++i)
       text += ",(proprietary-object-130," + std::to_string(i) + ")";
