@@ -44,6 +44,9 @@ struct VmdDeviceSwitches {
   // Answers every ioctl with our vendor identifier and service number but a
   // result block that is no ioctl answer.
   bool malformed_ioctl_answer = false;
+  // Acknowledges every ConfirmedPrivateTransfer with the request's own
+  // service parameters, as a device of another stack does.
+  bool echo_private_transfer = false;
 };
 
 struct VmdDevice {

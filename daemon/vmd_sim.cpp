@@ -233,13 +233,18 @@ void ForeignAck(const VmdDevice& d, VmdAnswer* a) {
 
 // An ioctl for a device that answers them; any other transfer, or every
 // one for a device that does not, is refused as the site says. A device
-// scripted to answer as a foreign or a broken one does so first.
+// scripted to answer as an echoing, a foreign or a broken one does so first.
 void PrivateTransfer(VmdServer* s, const VmdDevice& d, const VmdDeviceSwitches& sw,
                      const VmdConfirmed& rq, VmdAnswer* a) {
   std::span<const uint8_t> data = rq.request;
   uint32_t check =
       AsnCheckConfirmedRequest(BACNET_SERVICE_PRIVATE_TRANSFER, data.data(), uint32_t(data.size()));
   if (check != 0) return Refuse(a, check);
+  if (sw.echo_private_transfer) {
+    a->outcome = IPC_OUTCOME_OK;
+    a->answer.assign(data.begin(), data.end());
+    return;
+  }
   if (sw.foreign_private_transfer_ack) return ForeignAck(d, a);
   if (sw.malformed_ioctl_answer && VmdIoctlMalformedAnswer(data, &a->answer)) {
     a->outcome = IPC_OUTCOME_OK;

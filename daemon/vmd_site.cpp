@@ -92,6 +92,7 @@ constexpr SwitchKey kSwitchKeys[] = {
     {"answers_ioctls", &VmdDeviceSwitches::answers_ioctls},
     {"foreign_private_transfer_ack", &VmdDeviceSwitches::foreign_private_transfer_ack},
     {"malformed_ioctl_answer", &VmdDeviceSwitches::malformed_ioctl_answer},
+    {"echo_private_transfer", &VmdDeviceSwitches::echo_private_transfer},
 };
 
 std::string ObjectText(uint32_t type, uint32_t instance) {

@@ -1,6 +1,8 @@
 // Executing a request: at the local daemon as a control exchange, or at a
 // remote device as a ConfirmedPrivateTransfer, waited for or completed on
 // the transaction layer's delivery thread.
+#include <cstring>
+
 #include "bacnet/asn_check.h"
 #include "bacnet/asn_service.h"
 #include "runtime/apil/apil_addr.h"
@@ -15,17 +17,26 @@ namespace {
 constexpr int32_t kIoctlUserWord = 4;  // the completion hook's transactions
 constexpr uint32_t kPriority = 0;
 
+// Whether the acknowledgement's parameters are the request's as sent:
+// a device that echoes the transfer would otherwise have its request code
+// read as the answer's status.
+bool EchoesRequest(const PduDesc& reply, const PduDesc& sent) {
+  return reply.msg && sent.msg && reply.length == sent.length &&
+         std::memcmp(reply.data, sent.data, sent.length) == 0;
+}
+
 // A remote answer is read only once its syntax is known to be sound and
 // it answers our request: a device of another vendor may acknowledge the
-// transfer with content of its own.
-int CheckedOutcome(int outcome, const PduDesc& reply) {
+// transfer with content of its own, another may send the request back.
+int CheckedOutcome(int outcome, const PduDesc& reply, const PduDesc& sent) {
   const uint8_t* data = reply.msg ? reply.data : nullptr;
   const uint32_t length = reply.msg ? reply.length : 0;
   uint32_t errorClass, errorCode;
   if (outcome == int(IPC_STATUS_OK) &&
       AsnCheckComplexAck(BACNET_SERVICE_PRIVATE_TRANSFER, data, length) != 0)
     return int(IPC_STATUS_INVALID_PACKET);
-  if (outcome == int(IPC_STATUS_OK) && !IoctlAnswerWellFormed(data, length))
+  if (outcome == int(IPC_STATUS_OK) &&
+      (!IoctlAnswerWellFormed(data, length) || EchoesRequest(reply, sent)))
     return int(APIL_ILLEGAL_RESPONSE);
   if (outcome == int(IPC_STATUS_BACNET_ERROR) &&
       !IoctlErrorPair(data, length, &errorClass, &errorCode))
@@ -55,16 +66,25 @@ Outcome OutcomeOf(const IoctlRequest* r, VelmoraStatus status) {
   return {r->handle, r->callback, r->destination, status};
 }
 
-// Sends the body in a new client transaction; nothing is held when that
-// fails.
+// Sends a copy of the body in a new client transaction, the body itself
+// kept until the answer is checked against it; nothing more is held when
+// that fails.
 int Send(IoctlRequest* r, const LinkAddress* source, const LinkAddress* destination,
          const CommParams* params, bool async, CliTsm** out) {
+  const PduDesc& body = r->request.pdu;
+  PduDesc copy{};
+  if (!PduDescAlloc(body.length, &copy)) return int(IPC_STATUS_NO_MEMORY);
+  std::memcpy(copy.data, body.data, body.length);
+  copy.length = body.length;
   CliTsm* tsm = nullptr;
   const TsmCliRequest rq{source, destination, kPriority, BACNET_SERVICE_PRIVATE_TRANSFER, params,
                          r};
   int status = TsmCliAllocConfirmed(rq, async, kIoctlUserWord, &tsm, nullptr);
-  if (status != 0) return status;
-  status = TsmlSend(tsm, IPC_KIND_CONF_REQUEST, &r->request.pdu);
+  if (status != 0) {
+    PduDescFree(&copy);
+    return status;
+  }
+  status = TsmlSend(tsm, IPC_KIND_CONF_REQUEST, &copy);
   if (status != 0) {
     TsmCliRelease(tsm);
     return status;
@@ -82,7 +102,7 @@ int ExecuteSync(IoctlRequest* r, const LinkAddress* source, const LinkAddress* d
   TsmCliInfo info{};
   TsmCliBufTake(tsm, &r->reply);
   if (status == 0) status = TsmCliInfoGet(tsm, &info) ? int(info.outcome) : int(IPC_STATUS_FAILED);
-  status = CheckedOutcome(status, r->reply);
+  status = CheckedOutcome(status, r->reply, r->request.pdu);
   TsmCliRelease(tsm);
   return IoctlModuleReady() ? status : int(IPC_STATUS_NOT_STARTED);
 }
@@ -149,7 +169,8 @@ void IoctlTsmEvent(int status, CliTsm* tsm) {
     return;
   }
   TsmCliBufTake(tsm, &r->reply);
-  const int outcome = status == 0 ? CheckedOutcome(int(info.outcome), r->reply) : status;
+  const int outcome =
+      status == 0 ? CheckedOutcome(int(info.outcome), r->reply, r->request.pdu) : status;
   // The transaction is done with once its answer is taken.
   TsmCliRelease(tsm);
   Complete(r, outcome);

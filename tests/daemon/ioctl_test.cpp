@@ -577,8 +577,9 @@ TEST_F(Ioctl, DevicesThatDoNotServeIoctlsRefuseThem) {
 
 // Devices scripted to answer private transfers as no node of this stack
 // does: as a device of another vendor, with an acknowledgement of its own
-// (its vendor identifier, service number 1 and a result block), or with an
-// ioctl answer whose block holds a context-tagged value.
+// (its vendor identifier, service number 1 and a result block), with an
+// ioctl answer whose block holds a context-tagged value, or as a device of
+// another stack that acknowledges with the request's own parameters.
 TEST_F(Ioctl, ScriptedDevicesAnswerAsAForeignOrABrokenOne) {
   const LinkAddress twelve = Mac({0x0c});
   const Bytes other = {0x09, 0x2A, 0x1C, 0xFF, 0xFF, 0xFF, 0xFF, 0x2E, 0x91, 0x00, 0x2F};
@@ -600,19 +601,32 @@ TEST_F(Ioctl, ScriptedDevicesAnswerAsAForeignOrABrokenOne) {
   EXPECT_EQ(Remote(twelve, other, &outcome), Bytes{9}) << "no ioctl: refused as before";
   EXPECT_EQ(outcome, IPC_OUTCOME_REJECT);
 
+  // Echoing goes before the other switches.
+  EXPECT_FALSE(sw.echo_private_transfer);
+  sw.foreign_private_transfer_ack = true;
+  sw.echo_private_transfer = true;
+  ASSERT_TRUE(VmdSetDeviceSwitches(server_, 12, sw));
+  const Bytes withInput = Cat({kFrame, {0x92, 0x01, 0x00, 0x21, 0x01, 0x2F}});
+  EXPECT_EQ(RemoteOk(twelve, withInput), withInput);
+  EXPECT_EQ(RemoteOk(twelve, other), other);
+
   // The site file's keys.
   VmdSite site;
   std::string error;
   ASSERT_TRUE(VmdSiteParse(&site,
                            "[device 1]\nmac = 01\nforeign_private_transfer_ack = yes\n"
-                           "[device 2]\nmac = 02\nmalformed_ioctl_answer = yes\n",
+                           "[device 2]\nmac = 02\nmalformed_ioctl_answer = yes\n"
+                           "[device 3]\nmac = 03\necho_private_transfer = yes\n",
                            "t", &error))
       << error;
-  ASSERT_EQ(site.devices.size(), 2u);
+  ASSERT_EQ(site.devices.size(), 3u);
   EXPECT_TRUE(site.devices[0].switches.foreign_private_transfer_ack);
   EXPECT_FALSE(site.devices[0].switches.malformed_ioctl_answer);
   EXPECT_FALSE(site.devices[1].switches.foreign_private_transfer_ack);
   EXPECT_TRUE(site.devices[1].switches.malformed_ioctl_answer);
+  EXPECT_FALSE(site.devices[1].switches.echo_private_transfer);
+  EXPECT_TRUE(site.devices[2].switches.echo_private_transfer);
+  EXPECT_FALSE(site.devices[2].switches.foreign_private_transfer_ack);
   EXPECT_FALSE(
       VmdSiteParse(&site, "[device 1]\nmac = 01\nmalformed_ioctl_answer = 2\n", "t", &error));
   EXPECT_EQ(error, "t:3: bad malformed_ioctl_answer '2' (expected yes or no)");

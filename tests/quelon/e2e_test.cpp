@@ -552,7 +552,8 @@ Port 1
 
 // Devices of another vendor and broken ones between two good ones: one
 // that acknowledges every private transfer with content of its own, one
-// whose ioctl answers are ours in their frame but not in their block.
+// whose ioctl answers are ours in their frame but not in their block, and
+// one of another stack that acknowledges with the request's parameters.
 const char kMixedSite[] = R"(
 [daemon]
 version = 6.2.4
@@ -570,6 +571,10 @@ foreign_private_transfer_ack = yes
 [device 13]
 mac = c0:a8:01:0d:ba:c0
 malformed_ioctl_answer = yes
+
+[device 15]
+mac = c0:a8:01:0f:ba:c0
+echo_private_transfer = yes
 
 [device 14]
 mac = c0:a8:01:0e:ba:c0
@@ -611,7 +616,8 @@ PDU statistics: allocated {N}, failures 0
 )";
   };
   // Every section of a device whose replies are no answers to our requests
-  // ends with its module's failure line.
+  // ends with its module's failure line, never with a status read from
+  // the request sent back.
   const auto unreadable = [](const std::string& mac) {
     return Found("0,X'" + mac + "'", R"(
 --- Daemon:
@@ -633,10 +639,11 @@ Error
   };
   QuelonRun r = RunQuelon(temp.path(), {"-s"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_OUTPUT(Search("Search devices on local net",
-                       {good("11", "c0a8010bbac0"), unreadable("c0a8010cbac0"),
-                        unreadable("c0a8010dbac0"), good("14", "c0a8010ebac0")}),
-                r.out);
+  EXPECT_OUTPUT(
+      Search("Search devices on local net",
+             {good("11", "c0a8010bbac0"), unreadable("c0a8010cbac0"), unreadable("c0a8010dbac0"),
+              unreadable("c0a8010fbac0"), good("14", "c0a8010ebac0")}),
+      r.out);
   // One such device by its MAC address; a good one alone exits 0.
   r = RunQuelon(temp.path(), {"-m:C0A8010CBAC0", "-d"});
   EXPECT_EQ(r.status, 3);

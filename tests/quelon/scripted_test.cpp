@@ -412,7 +412,12 @@ TEST_F(Scripted, MalformedTablesAreFatal) {
 // each section ends with its module's failure line, the run goes on and
 // says so in its exit status; from the local daemon it is fatal.
 TEST_F(Scripted, RemoteRepliesWithoutTheirValuesEndTheirSections) {
-  const Script statusAlone = [](uint32_t, uint32_t) { return Ok(); };
+  // The status alone to the daemon info request (code 0) would be the
+  // request's own octets, which are refused as an echo: there the first
+  // value is one of another type.
+  const Script statusAlone = [](uint32_t code, uint32_t) {
+    return code == IOCTL_DAEMON_INFO ? Ok(Values().Boolean(true)) : Ok();
+  };
   QuelonRun r =
       Run(statusAlone, {"-m:c0a80001bac0", "-d", "--ipc", "-a", "-l", "-p", "-b", "--port=1"});
   EXPECT_EQ(r.status, 3);

@@ -359,8 +359,9 @@ Completed* Completed::instance = nullptr;
 
 // A ComplexACK counts as the answer only when it echoes the request's
 // vendor identifier and service number and carries a whole result block
-// that starts with the status; the APDU syntax check comes first. The same
-// holds for a request waited for and one completed on the delivery thread.
+// that starts with the status, and is not the request itself sent back;
+// the APDU syntax check comes first. The same holds for a request waited
+// for and one completed on the delivery thread.
 TEST_F(IoctlTest, RemoteAcknowledgementMustAnswerTheRequest) {
   TestDeadline deadline(std::chrono::seconds(60));
   const Bytes kForeignVendor = {0x0A, 0x01, 0x04, 0x1C, 0xFF, 0xFF,
@@ -371,6 +372,8 @@ TEST_F(IoctlTest, RemoteAcknowledgementMustAnswerTheRequest) {
     const char* what;
     Bytes answer;
     VelmoraStatus status;
+    IoctlCode code = IOCTL_APP_LIST_GET;
+    std::vector<uint32_t> inputs = {};  // unsigned, after the code
   } cases[] = {
       {"our answer", IoctlFramed({0x91, 0x00, 0x21, 0x07, 0x2F}), VELMORA_STATUS_OK},
       {"our status alone", IoctlFramed({0x91, 0x07, 0x2F}), VELMORA_STATUS_OK},
@@ -386,6 +389,31 @@ TEST_F(IoctlTest, RemoteAcknowledgementMustAnswerTheRequest) {
       {"unclosed result block", IoctlFramed({0x91, 0x00, 0x21}), VELMORA_STATUS_INVALID_PACKET},
       {"value past the block", IoctlFramed({0x91, 0x00, 0x22, 0x07, 0x2F}),
        VELMORA_STATUS_INVALID_PACKET},
+      // A device of another stack acknowledges with the request's own
+      // parameters: its code would be read as the status (10,
+      // OUT_OF_MEMORY; 72; 256 with an input).
+      {"the request sent back", IoctlFramed({0x91, 0x0A, 0x2F}), VELMORA_STATUS_ILLEGAL_RESPONSE},
+      {"a request without inputs sent back", IoctlFramed({0x91, 0x48, 0x2F}),
+       VELMORA_STATUS_ILLEGAL_RESPONSE, IOCTL_NL_TIMEOUTS_GET},
+      {"a request with an input sent back",
+       IoctlFramed({0x92, 0x01, 0x00, 0x21, 0x01, 0x2F}),
+       VELMORA_STATUS_ILLEGAL_RESPONSE,
+       IOCTL_BDT_READ,
+       {1}},
+      // A status that equals the request code is still an answer when the
+      // rest differs from the request.
+      {"status equal to the code, then values", IoctlFramed({0x91, 0x0A, 0x21, 0x07, 0x2F}),
+       VELMORA_STATUS_OK},
+      {"status equal to the code, other value",
+       IoctlFramed({0x91, 0x0B, 0x21, 0x06, 0x2F}),
+       VELMORA_STATUS_OK,
+       IOCTL_APP_INFO,
+       {5}},
+      {"status equal to the code alone",
+       IoctlFramed({0x91, 0x0B, 0x2F}),
+       VELMORA_STATUS_OK,
+       IOCTL_APP_INFO,
+       {5}},
   };
   Completed completed;
   Completed::instance = &completed;
@@ -393,7 +421,9 @@ TEST_F(IoctlTest, RemoteAcknowledgementMustAnswerTheRequest) {
     for (bool async : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (async ? ", asynchronous" : ""));
       RemoteAnswers(IPC_OUTCOME_OK, c.answer);
-      VelmoraIoctlHandle h = Request(IOCTL_APP_LIST_GET);
+      VelmoraIoctlHandle h = Request(c.code);
+      for (uint32_t input : c.inputs)
+        ASSERT_TRUE(VelmoraIoPutUnsigned(h, input));
       VelmoraStatus status = VELMORA_STATUS_UNKNOWN_ERROR;
       if (async) {
         completed.completed = false;
