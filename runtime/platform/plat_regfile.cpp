@@ -155,7 +155,7 @@ template <class Same>
 size_t FindSlot(const std::vector<uint32_t>& slots, uint64_t hash, Same same) {
   const size_t mask = slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (slots[i] == REG_NO_KEY || same(slots[i])) return i;
+    if (slots[i] == REG_NO_ENTRY || same(slots[i])) return i;
   }
 }
 
@@ -164,9 +164,9 @@ size_t FindSlot(const std::vector<uint32_t>& slots, uint64_t hash, Same same) {
 template <class HashOf>
 void MakeRoom(std::vector<uint32_t>* slots, size_t count, HashOf hashOf) {
   if ((count + 1) * 2 <= slots->size()) return;
-  std::vector<uint32_t> grown(slots->empty() ? 16 : slots->size() * 2, REG_NO_KEY);
+  std::vector<uint32_t> grown(slots->empty() ? 16 : slots->size() * 2, REG_NO_ENTRY);
   for (uint32_t id : *slots) {
-    if (id != REG_NO_KEY) grown[FindSlot(grown, hashOf(id), [](uint32_t) { return false; })] = id;
+    if (id != REG_NO_ENTRY) grown[FindSlot(grown, hashOf(id), [](uint32_t) { return false; })] = id;
   }
   slots->swap(grown);
 }
@@ -237,7 +237,7 @@ void GatherRuns(RegStore* store) {
   for (const RegStoreValue& v : store->values)
     runs[next[v.key]++] = v;
   store->values.swap(runs);
-  std::fill(store->value_slots.begin(), store->value_slots.end(), REG_NO_KEY);
+  std::fill(store->value_slots.begin(), store->value_slots.end(), REG_NO_ENTRY);
   for (uint32_t id = 0; id < store->values.size(); ++id) {
     store->value_slots[FindSlot(store->value_slots, ValueHash(*store, id),
                                 [](uint32_t) { return false; })] = id;
@@ -252,7 +252,7 @@ class Parser {
   bool Run() {
     *store_ = RegStore{};
     Reserve();
-    store_->keys.push_back(RegStoreKey{REG_NO_KEY, {}, {}, {}});
+    store_->keys.push_back(RegStoreKey{REG_NO_ENTRY, {}, {}, {}});
     bool first = true;
     std::string_view line;
     while (NextLine(&line)) {
@@ -292,8 +292,8 @@ class Parser {
     s.pool.reserve(text_.size());
     s.keys.reserve(sections + 1);
     s.values.reserve(values);
-    s.key_slots.assign(std::bit_ceil(2 * sections + 2), REG_NO_KEY);
-    s.value_slots.assign(std::bit_ceil(2 * values + 2), REG_NO_KEY);
+    s.key_slots.assign(std::bit_ceil(2 * sections + 2), REG_NO_ENTRY);
+    s.value_slots.assign(std::bit_ceil(2 * values + 2), REG_NO_ENTRY);
   }
 
   bool NextLine(std::string_view* line) {
@@ -339,7 +339,7 @@ class Parser {
       if (path.empty()) return Fail("empty key name");
     }
     // Values cannot sit at the root: after "[HKEY_LOCAL_MACHINE]" they fail.
-    key_ = key == 0 ? REG_NO_KEY : key;
+    key_ = key == 0 ? REG_NO_ENTRY : key;
     return true;
   }
 
@@ -347,7 +347,7 @@ class Parser {
     RegStore& s = *store_;
     MakeRoom(&s.key_slots, s.keys.size(), [&](uint32_t id) { return KeyHash(s, id); });
     const size_t slot = KeySlot(s, parent, name);
-    if (s.key_slots[slot] != REG_NO_KEY) return s.key_slots[slot];
+    if (s.key_slots[slot] != REG_NO_ENTRY) return s.key_slots[slot];
     const auto id = static_cast<uint32_t>(s.keys.size());
     s.keys.push_back(RegStoreKey{parent, AddToPool(&s, name.data(), name.size()), {}, {}});
     s.key_slots[slot] = id;
@@ -369,11 +369,11 @@ class Parser {
     rest = Trim(rest);
     if (rest.empty() || rest.front() != '=') return Fail("expected '=' after the value name");
     rest = Trim(rest.substr(1));
-    if (key_ == REG_NO_KEY) return Fail("value line outside a key");
+    if (key_ == REG_NO_ENTRY) return Fail("value line outside a key");
     RegStore& s = *store_;
     MakeRoom(&s.value_slots, s.values.size(), [&](uint32_t id) { return ValueHash(s, id); });
     const size_t slot = ValueSlot(s, key_, v.name);
-    if (s.value_slots[slot] != REG_NO_KEY) return Fail("duplicate value \"" + v.name + "\"");
+    if (s.value_slots[slot] != REG_NO_ENTRY) return Fail("duplicate value \"" + v.name + "\"");
     if (!Data(rest, &v)) return false;
     s.value_slots[slot] = static_cast<uint32_t>(s.values.size());
     s.values.push_back(RegStoreValue{key_, v.type, AddToPool(&s, v.name.data(), v.name.size()),
@@ -490,7 +490,7 @@ class Parser {
   std::string_view text_;
   RegStore* store_;
   RegParseError* error_;
-  uint32_t key_ = REG_NO_KEY;
+  uint32_t key_ = REG_NO_ENTRY;
   RegValue value_;
   size_t pos_ = 0;
   unsigned line_ = 0;
@@ -532,14 +532,14 @@ bool RegValueNameValid(std::string_view name) {
 }
 
 uint32_t RegStoreFindSubkey(const RegStore& store, uint32_t key, std::string_view name) {
-  if (store.key_slots.empty()) return REG_NO_KEY;
+  if (store.key_slots.empty()) return REG_NO_ENTRY;
   return store.key_slots[KeySlot(store, key, name)];
 }
 
 const RegStoreValue* RegStoreFindValue(const RegStore& store, uint32_t key, std::string_view name) {
   if (store.value_slots.empty()) return nullptr;
   const uint32_t id = store.value_slots[ValueSlot(store, key, name)];
-  return id == REG_NO_KEY ? nullptr : &store.values[id];
+  return id == REG_NO_ENTRY ? nullptr : &store.values[id];
 }
 
 bool RegParseStore(std::string_view text, RegStore* store, RegParseError* error) {

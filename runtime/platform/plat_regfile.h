@@ -37,7 +37,9 @@ bool RegIsRootName(std::string_view name);
 // and values are runs of the arrays, and two hash indexes find a subkey or
 // a value by name in constant time. Keys and values keep the order of
 // RegTree; key 0 is the root.
-inline constexpr uint32_t REG_NO_KEY = UINT32_MAX;
+
+// No such key or value; an empty slot of an index; the root's parent.
+inline constexpr uint32_t REG_NO_ENTRY = UINT32_MAX;
 
 struct RegSpan {
   uint32_t at;
@@ -70,7 +72,7 @@ struct RegStore {
 inline std::string_view RegStoreText(const RegStore& store, RegSpan span) {
   return std::string_view(store.pool).substr(span.at, span.size);
 }
-// REG_NO_KEY when key has no subkey of that name.
+// REG_NO_ENTRY when key has no subkey of that name.
 uint32_t RegStoreFindSubkey(const RegStore& store, uint32_t key, std::string_view name);
 const RegStoreValue* RegStoreFindValue(const RegStore& store, uint32_t key, std::string_view name);
 

@@ -264,7 +264,7 @@ struct View {
 uint32_t Find(const RegStore& store, uint32_t key, const std::vector<std::string>& path) {
   for (const std::string& name : path) {
     key = RegStoreFindSubkey(store, key, name);
-    if (key == REG_NO_KEY) break;
+    if (key == REG_NO_ENTRY) break;
   }
   return key;
 }
@@ -278,7 +278,7 @@ PlatRegStatus Locate(const PlatRegKey* key, View* view, std::string* file) {
   const PlatRegStatus status = LoadSnapshot(*file, &view->snapshot);
   if (status != PLAT_ERROR_SUCCESS) return status;
   view->key = Find(view->store(), 0, key->path);
-  return view->key != REG_NO_KEY ? PLAT_ERROR_SUCCESS : PLAT_ERROR_KEY_DELETED;
+  return view->key != REG_NO_ENTRY ? PLAT_ERROR_SUCCESS : PLAT_ERROR_KEY_DELETED;
 }
 
 // The same for an operation that needs the given right of the handle.
@@ -356,7 +356,7 @@ PlatRegStatus PlatRegOpenKey(PlatRegKey* parent, const char* subkey, uint32_t ac
   const PlatRegStatus status = Locate(parent, &view, &file);
   if (status != PLAT_ERROR_SUCCESS) return status;
   const std::vector<std::string> sub = SplitPath(subkey);
-  if (Find(view.store(), view.key, sub) == REG_NO_KEY) return PLAT_ERROR_FILE_NOT_FOUND;
+  if (Find(view.store(), view.key, sub) == REG_NO_ENTRY) return PLAT_ERROR_FILE_NOT_FOUND;
   *result = NewHandle(parent, file, sub, access);
   return *result ? PLAT_ERROR_SUCCESS : PLAT_ERROR_INVALID_PARAMETER;
 }
