@@ -1,10 +1,9 @@
 #include "runtime/platform/plat_regfile.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "runtime/platform/plat_ascii.h"
 #include "runtime/platform/plat_registry.h"
@@ -140,39 +139,120 @@ bool ParseQuoted(std::string_view s, std::string* out, std::string_view* rest) {
   return true;
 }
 
-// A name below its owner (a key), compared without regard to case. The
-// parse indexes keys and values by it, so that finding one stays
-// constant-time however many a store has; the name is a view of the key's
-// own name or of the value name's text in the store, which both outlive
-// the parse.
-struct NameEntry {
-  const void* owner;
-  std::string_view name;
-};
+// Keys and values are found by their owner and their name without regard
+// to case, through open-addressing tables of their indexes: finding one
+// stays constant-time however many a store has, at a few bytes each.
+uint64_t NameHash(uint32_t owner, std::string_view name) {
+  uint64_t h = 0xcbf29ce484222325ull ^ (owner * 0x9e3779b97f4a7c15ull);
+  for (char c : name)
+    h = (h ^ static_cast<unsigned char>(PlatAsciiLower(c))) * 0x100000001b3ull;
+  return h ^ (h >> 31);
+}
 
-struct NameHash {
-  size_t operator()(const NameEntry& e) const {
-    size_t h = std::hash<const void*>()(e.owner);
-    for (char c : e.name)
-      h = (h ^ static_cast<unsigned char>(PlatAsciiLower(c))) * 0x100000001b3ull;
-    return h;
+// The slot that holds the entry same() accepts, else the empty slot where it
+// would go. The table is never full.
+template <class Same>
+size_t FindSlot(const std::vector<uint32_t>& slots, uint64_t hash, Same same) {
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (slots[i] == REG_NO_ENTRY || same(slots[i])) return i;
   }
-};
+}
 
-struct NameSame {
-  bool operator()(const NameEntry& a, const NameEntry& b) const {
-    return a.owner == b.owner && RegNameEqual(a.name, b.name);
+// Room for one more entry, at most half the slots used. hashOf(id) gives an
+// entry's hash.
+template <class HashOf>
+void MakeRoom(std::vector<uint32_t>* slots, size_t count, HashOf hashOf) {
+  if ((count + 1) * 2 <= slots->size()) return;
+  std::vector<uint32_t> grown(slots->empty() ? 16 : slots->size() * 2, REG_NO_ENTRY);
+  for (uint32_t id : *slots) {
+    if (id != REG_NO_ENTRY) grown[FindSlot(grown, hashOf(id), [](uint32_t) { return false; })] = id;
   }
-};
+  slots->swap(grown);
+}
+
+uint64_t KeyHash(const RegStore& store, uint32_t id) {
+  return NameHash(store.keys[id].parent, RegStoreText(store, store.keys[id].name));
+}
+
+uint64_t ValueHash(const RegStore& store, uint32_t id) {
+  return NameHash(store.values[id].key, RegStoreText(store, store.values[id].name));
+}
+
+size_t KeySlot(const RegStore& store, uint32_t parent, std::string_view name) {
+  return FindSlot(store.key_slots, NameHash(parent, name), [&](uint32_t id) {
+    return store.keys[id].parent == parent &&
+           RegNameEqual(RegStoreText(store, store.keys[id].name), name);
+  });
+}
+
+size_t ValueSlot(const RegStore& store, uint32_t key, std::string_view name) {
+  return FindSlot(store.value_slots, NameHash(key, name), [&](uint32_t id) {
+    return store.values[id].key == key &&
+           RegNameEqual(RegStoreText(store, store.values[id].name), name);
+  });
+}
+
+RegSpan AddToPool(RegStore* store, const void* data, size_t size) {
+  const RegSpan span{static_cast<uint32_t>(store->pool.size()), static_cast<uint32_t>(size)};
+  store->pool.append(static_cast<const char*>(data), size);
+  return span;
+}
+
+// Gathers each key's subkeys (in the order they were made) and values (in
+// file order) into runs, and indexes the values at their new places.
+void GatherRuns(RegStore* store) {
+  // For each key: its count, then its run's start, then its next free place.
+  std::vector<uint32_t> next(store->keys.size(), 0);
+  for (size_t id = 1; id < store->keys.size(); ++id)
+    ++next[store->keys[id].parent];
+  uint32_t at = 0;
+  for (size_t k = 0; k < store->keys.size(); ++k) {
+    store->keys[k].subkeys = {at, next[k]};
+    next[k] = at;
+    at += store->keys[k].subkeys.size;
+  }
+  store->subkeys.assign(at, 0);
+  for (uint32_t id = 1; id < store->keys.size(); ++id)
+    store->subkeys[next[store->keys[id].parent]++] = id;
+
+  std::fill(next.begin(), next.end(), 0);
+  uint32_t last = 0;
+  bool gathered = true;
+  for (const RegStoreValue& v : store->values) {
+    gathered = gathered && v.key >= last;
+    last = v.key;
+  }
+  for (const RegStoreValue& v : store->values)
+    ++next[v.key];
+  at = 0;
+  for (size_t k = 0; k < store->keys.size(); ++k) {
+    store->keys[k].values = {at, next[k]};
+    next[k] = at;
+    at += store->keys[k].values.size;
+  }
+  // Values in key order are already gathered, and their index holds.
+  if (gathered) return;
+  std::vector<RegStoreValue> runs(store->values.size());
+  for (const RegStoreValue& v : store->values)
+    runs[next[v.key]++] = v;
+  store->values.swap(runs);
+  std::fill(store->value_slots.begin(), store->value_slots.end(), REG_NO_ENTRY);
+  for (uint32_t id = 0; id < store->values.size(); ++id) {
+    store->value_slots[FindSlot(store->value_slots, ValueHash(*store, id),
+                                [](uint32_t) { return false; })] = id;
+  }
+}
 
 class Parser {
  public:
-  Parser(std::string_view text, RegTree* root, RegParseError* error)
-      : text_(text), root_(root), error_(error) {}
+  Parser(std::string_view text, RegStore* store, RegParseError* error)
+      : text_(text), store_(store), error_(error) {}
 
   bool Run() {
-    root_->values.clear();
-    root_->subkeys.clear();
+    *store_ = RegStore{};
+    Reserve();
+    store_->keys.push_back(RegStoreKey{REG_NO_ENTRY, {}, {}, {}});
     bool first = true;
     std::string_view line;
     while (NextLine(&line)) {
@@ -190,10 +270,32 @@ class Parser {
         return Fail("expected a [key] line or a \"name\"=value line");
       }
     }
+    GatherRuns(store_);
     return true;
   }
 
  private:
+  // Room for about as many keys and values as the text has lines of each,
+  // so that a large store is not copied as its arrays grow. The pool holds
+  // no more than the text; room it does not use is never touched.
+  void Reserve() {
+    size_t sections = 0;
+    size_t values = 0;
+    for (size_t at = 0; at < text_.size(); ++at) {
+      const char c = text_[at];
+      sections += c == '[';
+      values += c == '"' || c == '@';
+      at = text_.find('\n', at);
+      if (at == std::string_view::npos) break;
+    }
+    RegStore& s = *store_;
+    s.pool.reserve(text_.size());
+    s.keys.reserve(sections + 1);
+    s.values.reserve(values);
+    s.key_slots.assign(std::bit_ceil(2 * sections + 2), REG_NO_ENTRY);
+    s.value_slots.assign(std::bit_ceil(2 * values + 2), REG_NO_ENTRY);
+  }
+
   bool NextLine(std::string_view* line) {
     if (pos_ >= text_.size()) return false;
     size_t end = text_.find('\n', pos_);
@@ -223,7 +325,7 @@ class Parser {
         path.remove_prefix(root.size() + 1);
       }
     }
-    RegTree* key = root_;
+    uint32_t key = 0;
     for (uint32_t depth = 1; !path.empty(); ++depth) {
       if (depth > PLAT_REG_DEPTH_MAX)
         return Fail("key path deeper than " + std::to_string(PLAT_REG_DEPTH_MAX) + " keys");
@@ -231,26 +333,32 @@ class Parser {
       const std::string_view name = path.substr(0, cut);
       if (name.empty()) return Fail("empty key name");
       if (!RegKeyNameValid(name)) return Fail("bad key name '" + std::string(name) + "'");
-      const auto found = keys_.find(NameEntry{key, name});
-      RegTree* sub = found == keys_.end() ? nullptr : found->second;
-      if (!sub) {
-        key->subkeys.push_back(std::make_unique<RegTree>());
-        sub = key->subkeys.back().get();
-        sub->name = std::string(name);
-        keys_.emplace(NameEntry{key, sub->name}, sub);
-      }
-      key = sub;
+      key = FindOrAddKey(key, name);
       if (cut == std::string_view::npos) break;
       path.remove_prefix(cut + 1);
       if (path.empty()) return Fail("empty key name");
     }
     // Values cannot sit at the root: after "[HKEY_LOCAL_MACHINE]" they fail.
-    key_ = key == root_ ? nullptr : key;
+    key_ = key == 0 ? REG_NO_ENTRY : key;
     return true;
   }
 
+  uint32_t FindOrAddKey(uint32_t parent, std::string_view name) {
+    RegStore& s = *store_;
+    MakeRoom(&s.key_slots, s.keys.size(), [&](uint32_t id) { return KeyHash(s, id); });
+    const size_t slot = KeySlot(s, parent, name);
+    if (s.key_slots[slot] != REG_NO_ENTRY) return s.key_slots[slot];
+    const auto id = static_cast<uint32_t>(s.keys.size());
+    s.keys.push_back(RegStoreKey{parent, AddToPool(&s, name.data(), name.size()), {}, {}});
+    s.key_slots[slot] = id;
+    return id;
+  }
+
   bool Value(std::string_view line) {
-    RegValue v;
+    // One record for every line: its name and data keep their room.
+    RegValue& v = value_;
+    v.name.clear();
+    v.data.clear();
     std::string_view rest;
     if (line.front() == '@') {
       rest = line.substr(1);
@@ -258,19 +366,18 @@ class Parser {
       return Fail("bad value name");
     }
     if (!RegValueNameValid(v.name)) return Fail("bad value name");
-    // The name's text in the store stands for one name only (its escapes
-    // are fixed); "@" and "" stand for the same one.
-    const std::string_view text = line.front() == '@'
-                                      ? std::string_view()
-                                      : line.substr(1, size_t(rest.data() - line.data()) - 2);
     rest = Trim(rest);
     if (rest.empty() || rest.front() != '=') return Fail("expected '=' after the value name");
     rest = Trim(rest.substr(1));
-    if (!key_) return Fail("value line outside a key");
-    if (!values_.insert(NameEntry{key_, text}).second)
-      return Fail("duplicate value \"" + v.name + "\"");
+    if (key_ == REG_NO_ENTRY) return Fail("value line outside a key");
+    RegStore& s = *store_;
+    MakeRoom(&s.value_slots, s.values.size(), [&](uint32_t id) { return ValueHash(s, id); });
+    const size_t slot = ValueSlot(s, key_, v.name);
+    if (s.value_slots[slot] != REG_NO_ENTRY) return Fail("duplicate value \"" + v.name + "\"");
     if (!Data(rest, &v)) return false;
-    key_->values.push_back(std::move(v));
+    s.value_slots[slot] = static_cast<uint32_t>(s.values.size());
+    s.values.push_back(RegStoreValue{key_, v.type, AddToPool(&s, v.name.data(), v.name.size()),
+                                     AddToPool(&s, v.data.data(), v.data.size())});
     return true;
   }
 
@@ -381,11 +488,10 @@ class Parser {
   }
 
   std::string_view text_;
-  RegTree* root_;
+  RegStore* store_;
   RegParseError* error_;
-  RegTree* key_ = nullptr;
-  std::unordered_map<NameEntry, RegTree*, NameHash, NameSame> keys_;
-  std::unordered_set<NameEntry, NameHash, NameSame> values_;
+  uint32_t key_ = REG_NO_ENTRY;
+  RegValue value_;
   size_t pos_ = 0;
   unsigned line_ = 0;
 };
@@ -425,8 +531,49 @@ bool RegValueNameValid(std::string_view name) {
   return name.size() <= PLAT_REG_VALUE_NAME_MAX && !HasControl(name);
 }
 
+uint32_t RegStoreFindSubkey(const RegStore& store, uint32_t key, std::string_view name) {
+  if (store.key_slots.empty()) return REG_NO_ENTRY;
+  return store.key_slots[KeySlot(store, key, name)];
+}
+
+const RegStoreValue* RegStoreFindValue(const RegStore& store, uint32_t key, std::string_view name) {
+  if (store.value_slots.empty()) return nullptr;
+  const uint32_t id = store.value_slots[ValueSlot(store, key, name)];
+  return id == REG_NO_ENTRY ? nullptr : &store.values[id];
+}
+
+bool RegParseStore(std::string_view text, RegStore* store, RegParseError* error) {
+  return Parser(text, store, error).Run();
+}
+
+namespace {
+
+void CopyKey(const RegStore& store, uint32_t id, RegTree* node) {
+  const RegStoreKey& key = store.keys[id];
+  node->name = std::string(RegStoreText(store, key.name));
+  node->values.clear();
+  node->subkeys.clear();
+  node->values.reserve(key.values.size);
+  for (uint32_t i = 0; i < key.values.size; ++i) {
+    const RegStoreValue& v = store.values[key.values.at + i];
+    const std::string_view data = RegStoreText(store, v.data);
+    node->values.push_back(RegValue{std::string(RegStoreText(store, v.name)), v.type,
+                                    std::vector<unsigned char>(data.begin(), data.end())});
+  }
+  node->subkeys.reserve(key.subkeys.size);
+  for (uint32_t i = 0; i < key.subkeys.size; ++i) {
+    node->subkeys.push_back(std::make_unique<RegTree>());
+    CopyKey(store, store.subkeys[key.subkeys.at + i], node->subkeys.back().get());
+  }
+}
+
+}  // namespace
+
 bool RegParse(std::string_view text, RegTree* root, RegParseError* error) {
-  return Parser(text, root, error).Run();
+  RegStore store;
+  if (!RegParseStore(text, &store, error)) return false;
+  CopyKey(store, 0, root);
+  return true;
 }
 
 std::string RegFormat(const RegTree& root) {

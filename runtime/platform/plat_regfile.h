@@ -32,6 +32,50 @@ bool RegValueNameValid(std::string_view name);
 // A name that a section line takes for the root itself (HKEY_LOCAL_MACHINE).
 bool RegIsRootName(std::string_view name);
 
+// The whole tree read-only in a few flat arrays, for the readers of a
+// store of any size: names and data are spans of one pool, a key's subkeys
+// and values are runs of the arrays, and two hash indexes find a subkey or
+// a value by name in constant time. Keys and values keep the order of
+// RegTree; key 0 is the root.
+
+// No such key or value; an empty slot of an index; the root's parent.
+inline constexpr uint32_t REG_NO_ENTRY = UINT32_MAX;
+
+struct RegSpan {
+  uint32_t at;
+  uint32_t size;
+};
+
+struct RegStoreKey {
+  uint32_t parent;
+  RegSpan name;
+  RegSpan subkeys;  // in RegStore::subkeys
+  RegSpan values;   // in RegStore::values
+};
+
+struct RegStoreValue {
+  uint32_t key;
+  uint32_t type;
+  RegSpan name;
+  RegSpan data;
+};
+
+struct RegStore {
+  std::string pool;
+  std::vector<RegStoreKey> keys;
+  std::vector<uint32_t> subkeys;
+  std::vector<RegStoreValue> values;
+  std::vector<uint32_t> key_slots;
+  std::vector<uint32_t> value_slots;
+};
+
+inline std::string_view RegStoreText(const RegStore& store, RegSpan span) {
+  return std::string_view(store.pool).substr(span.at, span.size);
+}
+// REG_NO_ENTRY when key has no subkey of that name.
+uint32_t RegStoreFindSubkey(const RegStore& store, uint32_t key, std::string_view name);
+const RegStoreValue* RegStoreFindValue(const RegStore& store, uint32_t key, std::string_view name);
+
 struct RegParseError {
   unsigned line;
   std::string message;
@@ -40,5 +84,7 @@ struct RegParseError {
 // Replaces root's contents with the tree the text describes; false with the
 // line and cause on the first error (root is then unspecified).
 bool RegParse(std::string_view text, RegTree* root, RegParseError* error);
+// The same into the flat form; RegParse is this and a copy into the tree.
+bool RegParseStore(std::string_view text, RegStore* store, RegParseError* error);
 // The text form of the tree; RegParse of it gives the same tree.
 std::string RegFormat(const RegTree& root);

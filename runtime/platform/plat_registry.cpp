@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/platform/plat_file.h"
@@ -35,6 +37,18 @@ thread_local std::string t_detail;
 // processes.
 std::mutex g_write_lock;
 
+// The store as last read, and the text it was parsed from. Every reader
+// reads the whole file and parses it again only when its bytes differ from
+// that text: the many reads of start-up then cost a read of the file each,
+// not a parse, however large the store.
+struct Snapshot {
+  std::string text;
+  RegStore store;
+};
+
+std::mutex g_snapshot_lock;
+std::shared_ptr<const Snapshot> g_snapshot;
+
 std::string ResolvePath() {
   const char* env = getenv("VELMORA_REGISTRY");
   if (env && *env) return env;
@@ -54,11 +68,14 @@ PlatRegStatus ErrnoStatus(int err, PlatRegStatus otherwise) {
   return (err == EACCES || err == EPERM || err == EROFS) ? PLAT_ERROR_ACCESS_DENIED : otherwise;
 }
 
+PlatRegStatus NoFile() {
+  return Fail(PLAT_ERROR_CANTREAD, "no registry file: neither VELMORA_REGISTRY nor HOME is set");
+}
+
 PlatRegStatus Load(const std::string& file, RegTree* tree) {
   tree->values.clear();
   tree->subkeys.clear();
-  if (file.empty())
-    return Fail(PLAT_ERROR_CANTREAD, "no registry file: neither VELMORA_REGISTRY nor HOME is set");
+  if (file.empty()) return NoFile();
   // Read under the machine-wide start-up lock: a FIFO or a device must fail
   // here, never block every other process's start-up.
   std::string text;
@@ -70,6 +87,62 @@ PlatRegStatus Load(const std::string& file, RegTree* tree) {
   if (!RegParse(text, tree, &error)) {
     return Fail(PLAT_ERROR_BADDB, file + ":" + std::to_string(error.line) + ": " + error.message);
   }
+  return PLAT_ERROR_SUCCESS;
+}
+
+// Whether the file holds exactly text, read as PlatFileReadAll reads it
+// (never blocking, a regular file only) but compared piece by piece, so that
+// no copy of a large store is made. False on any doubt: the caller then
+// reads the file whole and learns why.
+bool FileHolds(const std::string& file, std::string_view text) {
+  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<uint64_t>(st.st_size) == text.size();
+  char chunk[65536];
+  size_t done = 0;
+  while (same) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = n == 0 && done == text.size();
+      break;
+    }
+    const auto got = static_cast<size_t>(n);
+    same = got <= text.size() - done && memcmp(chunk, text.data() + done, got) == 0;
+    done += got;
+  }
+  close(fd);
+  return same;
+}
+
+// The store the file now holds, for reading.
+PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapshot>* snapshot) {
+  if (file.empty()) return NoFile();
+  std::lock_guard<std::mutex> guard(g_snapshot_lock);
+  if (g_snapshot && FileHolds(file, g_snapshot->text)) {
+    *snapshot = g_snapshot;
+    return PLAT_ERROR_SUCCESS;
+  }
+  std::string text;
+  std::string why;
+  const int32_t err = PlatFileReadAll(file.c_str(), PLAT_REG_FILE_MAX, &text, &why);
+  if (err != 0 && err != ENOENT)
+    return Fail(ErrnoStatus(err, PLAT_ERROR_CANTREAD), file + ": " + why);
+  // A missing file reads as the empty text, the empty store.
+  if (g_snapshot && g_snapshot->text == text) {
+    *snapshot = g_snapshot;
+    return PLAT_ERROR_SUCCESS;
+  }
+  auto fresh = std::make_shared<Snapshot>();
+  fresh->text = std::move(text);
+  RegParseError error{};
+  if (!RegParseStore(fresh->text, &fresh->store, &error)) {
+    return Fail(PLAT_ERROR_BADDB, file + ":" + std::to_string(error.line) + ": " + error.message);
+  }
+  g_snapshot = fresh;
+  *snapshot = std::move(fresh);
   return PLAT_ERROR_SUCCESS;
 }
 
@@ -181,22 +254,37 @@ const std::string& FileOf(const PlatRegKey* key, std::string* resolved) {
   return *resolved;
 }
 
-// The key of the handle in a freshly loaded tree.
-PlatRegStatus Locate(const PlatRegKey* key, RegTree* tree, RegTree** node, std::string* file) {
+// A key of the store as the file now holds it.
+struct View {
+  std::shared_ptr<const Snapshot> snapshot;
+  uint32_t key;
+  const RegStore& store() const { return snapshot->store; }
+};
+
+uint32_t Find(const RegStore& store, uint32_t key, const std::vector<std::string>& path) {
+  for (const std::string& name : path) {
+    key = RegStoreFindSubkey(store, key, name);
+    if (key == REG_NO_ENTRY) break;
+  }
+  return key;
+}
+
+// The key of the handle in the file as it is now.
+PlatRegStatus Locate(const PlatRegKey* key, View* view, std::string* file) {
   t_detail.clear();
   if (!key) return PLAT_ERROR_INVALID_HANDLE;
   std::string resolved;
   *file = FileOf(key, &resolved);
-  const PlatRegStatus status = Load(*file, tree);
+  const PlatRegStatus status = LoadSnapshot(*file, &view->snapshot);
   if (status != PLAT_ERROR_SUCCESS) return status;
-  *node = Find(tree, key->path);
-  return *node ? PLAT_ERROR_SUCCESS : PLAT_ERROR_KEY_DELETED;
+  view->key = Find(view->store(), 0, key->path);
+  return view->key != REG_NO_ENTRY ? PLAT_ERROR_SUCCESS : PLAT_ERROR_KEY_DELETED;
 }
 
 // The same for an operation that needs the given right of the handle.
-PlatRegStatus LocateFor(const PlatRegKey* key, uint32_t right, RegTree* tree, RegTree** node) {
+PlatRegStatus LocateFor(const PlatRegKey* key, uint32_t right, View* view) {
   std::string file;
-  const PlatRegStatus status = Locate(key, tree, node, &file);
+  const PlatRegStatus status = Locate(key, view, &file);
   if (status != PLAT_ERROR_SUCCESS) return status;
   return (key->access & right) ? PLAT_ERROR_SUCCESS : PLAT_ERROR_ACCESS_DENIED;
 }
@@ -235,7 +323,7 @@ PlatRegKey* NewHandle(const PlatRegKey* parent, const std::string& file,
 }
 
 // Copies data into the caller's room, with the size rules of a query.
-PlatRegStatus CopyOut(const std::vector<unsigned char>& data, void* out, uint32_t* size) {
+PlatRegStatus CopyOut(std::string_view data, void* out, uint32_t* size) {
   if (!size) return out ? PLAT_ERROR_INVALID_PARAMETER : PLAT_ERROR_SUCCESS;
   const uint32_t room = *size;
   *size = static_cast<uint32_t>(data.size());
@@ -245,13 +333,14 @@ PlatRegStatus CopyOut(const std::vector<unsigned char>& data, void* out, uint32_
   return PLAT_ERROR_SUCCESS;
 }
 
-PlatRegStatus CopyName(const std::string& name, char* out, uint32_t* size) {
+PlatRegStatus CopyName(std::string_view name, char* out, uint32_t* size) {
   if (!out || !size) return PLAT_ERROR_INVALID_PARAMETER;
   if (name.size() + 1 > *size) {
     *size = static_cast<uint32_t>(name.size() + 1);
     return PLAT_ERROR_MORE_DATA;
   }
-  memcpy(out, name.c_str(), name.size() + 1);
+  memcpy(out, name.data(), name.size());
+  out[name.size()] = '\0';
   *size = static_cast<uint32_t>(name.size());
   return PLAT_ERROR_SUCCESS;
 }
@@ -262,13 +351,12 @@ PlatRegStatus PlatRegOpenKey(PlatRegKey* parent, const char* subkey, uint32_t ac
                              PlatRegKey** result) {
   if (!result || !subkey) return PLAT_ERROR_INVALID_PARAMETER;
   *result = nullptr;
-  RegTree tree;
-  RegTree* node = nullptr;
+  View view;
   std::string file;
-  const PlatRegStatus status = Locate(parent, &tree, &node, &file);
+  const PlatRegStatus status = Locate(parent, &view, &file);
   if (status != PLAT_ERROR_SUCCESS) return status;
   const std::vector<std::string> sub = SplitPath(subkey);
-  if (!Find(node, sub)) return PLAT_ERROR_FILE_NOT_FOUND;
+  if (Find(view.store(), view.key, sub) == REG_NO_ENTRY) return PLAT_ERROR_FILE_NOT_FOUND;
   *result = NewHandle(parent, file, sub, access);
   return *result ? PLAT_ERROR_SUCCESS : PLAT_ERROR_INVALID_PARAMETER;
 }
@@ -323,14 +411,13 @@ PlatRegStatus PlatRegCloseKey(PlatRegKey* key) {
 PlatRegStatus PlatRegQueryValue(PlatRegKey* key, const char* name, uint32_t* type, void* data,
                                 uint32_t* size) {
   if (!name) return PLAT_ERROR_INVALID_PARAMETER;
-  RegTree tree;
-  RegTree* node = nullptr;
-  PlatRegStatus status = LocateFor(key, PLAT_KEY_QUERY_VALUE, &tree, &node);
+  View view;
+  const PlatRegStatus status = LocateFor(key, PLAT_KEY_QUERY_VALUE, &view);
   if (status != PLAT_ERROR_SUCCESS) return status;
-  const RegValue* v = RegFindValue(*node, name);
+  const RegStoreValue* v = RegStoreFindValue(view.store(), view.key, name);
   if (!v) return PLAT_ERROR_FILE_NOT_FOUND;
   if (type) *type = v->type;
-  return CopyOut(v->data, data, size);
+  return CopyOut(RegStoreText(view.store(), v->data), data, size);
 }
 
 PlatRegStatus PlatRegSetValue(PlatRegKey* key, const char* name, uint32_t type, const void* data,
@@ -389,25 +476,26 @@ PlatRegStatus PlatRegDeleteKey(PlatRegKey* parent, const char* subkey) {
 
 PlatRegStatus PlatRegEnumValue(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size,
                                uint32_t* type, void* data, uint32_t* data_size) {
-  RegTree tree;
-  RegTree* node = nullptr;
-  PlatRegStatus status = LocateFor(key, PLAT_KEY_QUERY_VALUE, &tree, &node);
+  View view;
+  PlatRegStatus status = LocateFor(key, PLAT_KEY_QUERY_VALUE, &view);
   if (status != PLAT_ERROR_SUCCESS) return status;
-  if (index >= node->values.size()) return PLAT_ERROR_NO_MORE_ITEMS;
-  const RegValue& v = node->values[index];
-  status = CopyName(v.name, name, name_size);
+  const RegSpan values = view.store().keys[view.key].values;
+  if (index >= values.size) return PLAT_ERROR_NO_MORE_ITEMS;
+  const RegStoreValue& v = view.store().values[values.at + index];
+  status = CopyName(RegStoreText(view.store(), v.name), name, name_size);
   if (status != PLAT_ERROR_SUCCESS) return status;
   if (type) *type = v.type;
-  return CopyOut(v.data, data, data_size);
+  return CopyOut(RegStoreText(view.store(), v.data), data, data_size);
 }
 
 PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size) {
-  RegTree tree;
-  RegTree* node = nullptr;
-  const PlatRegStatus status = LocateFor(key, PLAT_KEY_ENUMERATE_SUB_KEYS, &tree, &node);
+  View view;
+  const PlatRegStatus status = LocateFor(key, PLAT_KEY_ENUMERATE_SUB_KEYS, &view);
   if (status != PLAT_ERROR_SUCCESS) return status;
-  if (index >= node->subkeys.size()) return PLAT_ERROR_NO_MORE_ITEMS;
-  return CopyName(node->subkeys[index]->name, name, name_size);
+  const RegSpan subkeys = view.store().keys[view.key].subkeys;
+  if (index >= subkeys.size) return PLAT_ERROR_NO_MORE_ITEMS;
+  const RegStoreKey& sub = view.store().keys[view.store().subkeys[subkeys.at + index]];
+  return CopyName(RegStoreText(view.store(), sub.name), name, name_size);
 }
 
 size_t PlatRegPath(char* buffer, size_t room) {

@@ -273,38 +273,12 @@ int TsmCliAllocUnconfirmed(const TsmCliRequest& rq, CliTsm** out, TsmCliUnconfIn
   return IPC_STATUS_OK;
 }
 
-int TsmlCliSend(PduDesc* d, CliTsm* tsm, uint16_t kind, TsmlSendWait wait) {
-  IpcMsg* m = d ? d->msg : nullptr;
-  if (!m) return IPC_STATUS_INVALID_PARAMETER;
-  IpcMsgSetPayloadLength(m, d->length);
-  PduDescClear(d);
+namespace {
 
-  std::unique_lock<std::mutex> lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
-  if (!t) {
-    IpcMsgFree(m);
-    return IPC_STATUS_INVALID_PARAMETER;
-  }
-  if (g_tsml.cliClosed) {
-    IpcMsgFree(m);
-    return IPC_STATUS_NO_LINK;
-  }
-  if (t->sending) {
-    OsaLog(OSA_LOG_ERROR, "TSML(High): Unexpected APIL request");
-    IpcMsgFree(m);
-    return IPC_STATUS_UNEXPECTED;
-  }
-  CliEvent ev = kind == IPC_KIND_CONF_REQUEST     ? CLI_EV_SEND_REQUEST
-                : kind == IPC_KIND_CANCEL         ? CLI_EV_SEND_CANCEL
-                : kind == IPC_KIND_UNCONF_REQUEST ? CLI_EV_SEND_UNCONFIRMED
-                                                  : CLI_EVENT_COUNT;
-  if (!ApplyLocked(t, ev)) {
-    OsaLog(OSA_LOG_ERROR, "TSML(High): Unexpected APIL request");
-    IpcMsgFree(m);
-    return IPC_STATUS_UNEXPECTED;
-  }
-  // A cancel carries only the priority; an unconfirmed request also the
-  // service and the addresses; a confirmed one every transfer parameter.
+// The daemon's header of a request: a cancel carries only the priority; an
+// unconfirmed request also the service and the addresses; a confirmed one
+// every transfer parameter.
+void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m) {
   IpcTxnParams p{};
   p.priority = uint8_t(t->priority);
   if (kind != IPC_KIND_CANCEL) {
@@ -324,36 +298,51 @@ int TsmlCliSend(PduDesc* d, CliTsm* tsm, uint16_t kind, TsmlSendWait wait) {
   std::span<uint8_t> area = IpcMsgArea(m);
   IpcHeaderWrite(area, IpcMsgHeader{kind, IPC_DAEMON_OK, t->index, t->identifier, {}});
   IpcTxnParamsWrite(area, p);
+}
+
+// Applies the send's event and marks the slot as sending, its request in m;
+// otherwise the status (m is then the caller's to free).
+int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m) {
+  if (g_tsml.cliClosed) return IPC_STATUS_NO_LINK;
+  const CliEvent ev = kind == IPC_KIND_CONF_REQUEST     ? CLI_EV_SEND_REQUEST
+                      : kind == IPC_KIND_CANCEL         ? CLI_EV_SEND_CANCEL
+                      : kind == IPC_KIND_UNCONF_REQUEST ? CLI_EV_SEND_UNCONFIRMED
+                                                        : CLI_EVENT_COUNT;
+  if (t->sending || !ApplyLocked(t, ev)) {
+    OsaLog(OSA_LOG_ERROR, "TSML(High): Unexpected APIL request");
+    return IPC_STATUS_UNEXPECTED;
+  }
+  WriteRequestHeadLocked(t, kind, m);
   t->sendResult = IPC_STATUS_NO_LINK;
   t->sending = 1;
   t->ackPending = 1;
   t->sendWaitsConf = kind == IPC_KIND_CONF_REQUEST && wait == TsmlSendWait::Confirmation;
+  return IPC_STATUS_OK;
+}
+
+// A written request: waits for its acknowledgement (or its confirmation),
+// then wakes the senders of the wake chain after the lock is left.
+int AwaitAckLocked(CliTsm* t, std::unique_lock<std::mutex>& lock) {
+  t->wake.Wait(lock, [t] { return !t->ackPending && !AckLeavesSenderWaiting(t); });
+  // The other senders on the wake chain are this one's to wake (it may
+  // also have left its wait before its own turn came).
+  UnchainLocked(t);
+  CliTsm* others[kWakeAtOnce];
+  const size_t woken = UnchainLocked(others, kWakeAtOnce);
+  t->sending = 0;
+  t->sendWaitsConf = 0;
+  if (t->state == CLI_FREE) PushFreeLocked(t);
+  // A release that came before this sender woke waits for the slot.
+  t->wake.NotifyAll();
+  const int result = int(t->sendResult);
   lock.unlock();
+  for (size_t i = 0; i < woken; ++i)
+    others[i]->wake.NotifyAll();
+  return result;
+}
 
-  IpcConnection* c = g_tsml.connection.load();
-  IpcWriteError why = IpcWriteError::NoLink;
-  bool written = c && PipeWrite(c, m, &why);
-  if (!c) IpcMsgFree(m);
-
-  lock.lock();
-  if (written) {
-    t->wake.Wait(lock, [t] { return !t->ackPending && !AckLeavesSenderWaiting(t); });
-    // The other senders on the wake chain are this one's to wake (it may
-    // also have left its wait before its own turn came).
-    UnchainLocked(t);
-    CliTsm* others[kWakeAtOnce];
-    const size_t woken = UnchainLocked(others, kWakeAtOnce);
-    t->sending = 0;
-    t->sendWaitsConf = 0;
-    if (t->state == CLI_FREE) PushFreeLocked(t);
-    // A release that came before this sender woke waits for the slot.
-    t->wake.NotifyAll();
-    const int result = int(t->sendResult);
-    lock.unlock();
-    for (size_t i = 0; i < woken; ++i)
-      others[i]->wake.NotifyAll();
-    return result;
-  }
+// A request that did not reach the daemon.
+int SendFailedLocked(CliTsm* t, IpcWriteError why) {
   const int status = TsmlWriteStatus(why);
   if (status == IPC_STATUS_NO_LINK && !g_tsml.linkLost && !g_tsml.closing)
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeWrite failed, userID=%u", g_tsml.userId.load());
@@ -370,6 +359,32 @@ int TsmlCliSend(PduDesc* d, CliTsm* tsm, uint16_t kind, TsmlSendWait wait) {
   else if (s.action == TsmAction::Go)
     t->state = s.next;
   return status;
+}
+
+}  // namespace
+
+int TsmlCliSend(PduDesc* d, CliTsm* tsm, uint16_t kind, TsmlSendWait wait) {
+  IpcMsg* m = d ? d->msg : nullptr;
+  if (!m) return IPC_STATUS_INVALID_PARAMETER;
+  IpcMsgSetPayloadLength(m, d->length);
+  PduDescClear(d);
+
+  std::unique_lock<std::mutex> lock;
+  CliTsm* t = TsmCliLock(tsm, lock);
+  const int status = t ? BeginSendLocked(t, kind, wait, m) : IPC_STATUS_INVALID_PARAMETER;
+  if (status != IPC_STATUS_OK) {
+    IpcMsgFree(m);
+    return status;
+  }
+  lock.unlock();
+
+  IpcConnection* c = g_tsml.connection.load();
+  IpcWriteError why = IpcWriteError::NoLink;
+  bool written = c && PipeWrite(c, m, &why);
+  if (!c) IpcMsgFree(m);
+
+  lock.lock();
+  return written ? AwaitAckLocked(t, lock) : SendFailedLocked(t, why);
 }
 
 int TsmlSend(void* tsm, uint16_t kind, PduDesc* d, TsmlSendWait wait) {

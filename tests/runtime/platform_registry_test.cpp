@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -348,6 +349,92 @@ TEST_F(RegistryTest, EnumerationFollowsFileOrder) {
   EXPECT_EQ(PlatRegEnumKey(key, 1, name, &room), PLAT_ERROR_MORE_DATA);
   EXPECT_EQ(room, 3u);
   EXPECT_EQ(PlatRegEnumKey(key, 2, name, &room), PLAT_ERROR_NO_MORE_ITEMS);
+  PlatRegCloseKey(key);
+}
+
+// Thousands of keys, each made by a section of two levels and given its
+// values in two sections far apart (the second in the other order and
+// spelling): every key and value is found by name, in file order, and a
+// value named again in a later section of its key is refused.
+TEST_F(RegistryTest, ManyKeysWithSplitSectionsReadBack) {
+  constexpr int kKeys = 3000;
+  std::string text;
+  char line[96];
+  for (int i = 0; i < kKeys; ++i) {
+    snprintf(line, sizeof line, "[Key%04d\\Sub]\n\"a\"=dword:%x\n", i, i);
+    text += line;
+  }
+  for (int i = kKeys - 1; i >= 0; --i) {
+    snprintf(line, sizeof line, "[KEY%04d\\sub]\n\"B\"=\"s%d\"\n", i, i);
+    text += line;
+  }
+  WriteRegistry(text);
+  for (int i = 0; i < kKeys; i += 7) {
+    snprintf(line, sizeof line, "key%04d\\SUB", i);
+    PlatRegKey* key = Open(line);
+    ASSERT_NE(key, nullptr);
+    const auto n = static_cast<unsigned char>(i);
+    const auto high = static_cast<unsigned char>(i >> 8);
+    EXPECT_EQ(Read(key, "A"), std::make_pair(PLAT_REG_DWORD, Bytes{n, high, 0, 0})) << line;
+    const std::string s = "s" + std::to_string(i);
+    EXPECT_EQ(Read(key, "b"), std::make_pair(PLAT_REG_SZ, B(std::string(s.c_str(), s.size() + 1))))
+        << line;
+    char name[8];
+    std::string names;
+    for (uint32_t v = 0; v < 3; ++v) {
+      uint32_t room = sizeof name;
+      if (PlatRegEnumValue(key, v, name, &room, nullptr, nullptr, nullptr) == PLAT_ERROR_SUCCESS)
+        names += name;
+    }
+    EXPECT_EQ(names, "aB") << line;
+    PlatRegCloseKey(key);
+  }
+  char name[16];
+  for (const auto& [index, expected] :
+       std::vector<std::pair<uint32_t, std::string>>{{0, "Key0000"}, {2999, "Key2999"}}) {
+    uint32_t room = sizeof name;
+    ASSERT_EQ(PlatRegEnumKey(PLAT_HKEY_LOCAL_MACHINE, index, name, &room), PLAT_ERROR_SUCCESS);
+    EXPECT_EQ(name, expected);
+  }
+  uint32_t room = sizeof name;
+  EXPECT_EQ(PlatRegEnumKey(PLAT_HKEY_LOCAL_MACHINE, kKeys, name, &room), PLAT_ERROR_NO_MORE_ITEMS);
+
+  WriteRegistry(text + "[key0007\\SUB]\n\"A\"=dword:1\n");
+  PlatRegKey* key = nullptr;
+  EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "Key0007\\Sub", PLAT_KEY_READ, &key),
+            PLAT_ERROR_BADDB);
+  EXPECT_NE(Detail().find(":" + std::to_string(4 * kKeys + 2) + ": duplicate value \"A\""),
+            std::string::npos)
+      << Detail();
+}
+
+// Each read follows the file, also through edits in place that keep its
+// size (and may keep its time stamp) and through a spell of being broken.
+TEST_F(RegistryTest, ReadsFollowEveryEditInPlace) {
+  struct Case {
+    const char* text;
+    PlatRegStatus status;
+    Bytes data;
+  } const cases[] = {
+      {"[K]\n\"v\"=dword:00000001\n", PLAT_ERROR_SUCCESS, Bytes{1, 0, 0, 0}},
+      {"[K]\n\"v\"=dword:00000002\n", PLAT_ERROR_SUCCESS, Bytes{2, 0, 0, 0}},
+      {"[K]\n\"v\"=dword:0000000x\n", PLAT_ERROR_BADDB, Bytes{}},
+      {"[K]\n\"v\"=dword:00000002\n", PLAT_ERROR_SUCCESS, Bytes{2, 0, 0, 0}},
+      {"[K]\n\"w\"=dword:00000002\n", PLAT_ERROR_FILE_NOT_FOUND, Bytes{}},
+      {"[K]\n\"V\"=dword:00000003\n", PLAT_ERROR_SUCCESS, Bytes{3, 0, 0, 0}},
+  };
+  WriteRegistry(cases[0].text);
+  PlatRegKey* key = Open("K", PLAT_KEY_READ);
+  ASSERT_NE(key, nullptr);
+  for (const Case& c : cases) {
+    WriteRegistry(c.text);
+    Bytes data(4);
+    uint32_t size = 4;
+    EXPECT_EQ(PlatRegQueryValue(key, "v", nullptr, data.data(), &size), c.status) << c.text;
+    if (c.status == PLAT_ERROR_SUCCESS) {
+      EXPECT_EQ(data, c.data) << c.text;
+    }
+  }
   PlatRegCloseKey(key);
 }
 

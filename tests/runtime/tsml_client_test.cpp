@@ -5,12 +5,23 @@
 #include <vector>
 
 #include "bacnet/asn_status.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/tsml/tsml_internal.h"
 #include "tests/runtime/tsml_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// A ReadProperty request to dest from the local address, at priority 0.
+TsmCliRequest ReadPropertyTo(const LinkAddress* dest, const CommParams* params = nullptr) {
+  return {.source = nullptr,
+          .destination = dest,
+          .priority = 0,
+          .service = BACNET_SERVICE_READ_PROPERTY,
+          .params = params,
+          .context = nullptr};
+}
 
 LinkAddress Device(uint8_t last, uint8_t macLen = 6) {
   LinkAddress a{};
@@ -210,8 +221,7 @@ TEST_F(TsmlClientTest, FailedAcknowledgementReturnsTheMappedStatus) {
   Open([](VmdBehaviour* b) { VmdRule(b, IPC_KIND_CONF_REQUEST).status = IPC_DAEMON_BAD_ADDRESS; });
   LinkAddress dest = Device(1);
   CliTsm* t = nullptr;
-  ASSERT_EQ(TsmCliAllocConfirmed({nullptr, &dest, 0, 12, nullptr, nullptr}, false, 1, &t, nullptr),
-            IPC_STATUS_OK);
+  ASSERT_EQ(TsmCliAllocConfirmed(ReadPropertyTo(&dest), false, 1, &t, nullptr), IPC_STATUS_OK);
   PduDesc d{};
   ASSERT_TRUE(PduDescAlloc(0, &d));
   EXPECT_EQ(TsmlSend(t, IPC_KIND_CONF_REQUEST, &d), IPC_STATUS_INVALID_ADDRESS);
@@ -226,8 +236,7 @@ TEST_F(TsmlClientTest, CancelBeforeTheConfirmationReturnsTheTsm) {
   LinkAddress dest = Device(1);
   CliTsm* t = nullptr;
   TsmCliInfo info{};
-  ASSERT_EQ(TsmCliAllocConfirmed({nullptr, &dest, 0, 12, nullptr, nullptr}, false, 1, &t, &info),
-            IPC_STATUS_OK);
+  ASSERT_EQ(TsmCliAllocConfirmed(ReadPropertyTo(&dest), false, 1, &t, &info), IPC_STATUS_OK);
   ASSERT_EQ(TsmlEncodeAndSend(&kReadProperty, &kRequest, t, &info), IPC_STATUS_OK);
   EXPECT_EQ(TsmCliState(t), CLI_AWAIT_CONF);
   EXPECT_EQ(TsmCliWait(t, 50), IPC_STATUS_WAIT_TIMEOUT);
@@ -330,8 +339,7 @@ TEST_F(TsmlClientTest, ReleaseWhileAwaitingTheConfirmationFreesTheSlotOnArrival)
   LinkAddress dest = Device(1);
   CliTsm* t = nullptr;
   TsmCliInfo info{};
-  ASSERT_EQ(TsmCliAllocConfirmed({nullptr, &dest, 0, 12, nullptr, nullptr}, false, 1, &t, &info),
-            IPC_STATUS_OK);
+  ASSERT_EQ(TsmCliAllocConfirmed(ReadPropertyTo(&dest), false, 1, &t, &info), IPC_STATUS_OK);
   ASSERT_EQ(TsmlEncodeAndSend(&kReadProperty, &kRequest, t, &info), IPC_STATUS_OK);
   EXPECT_EQ(TsmCliWait(t, 1), IPC_STATUS_WAIT_TIMEOUT);
   EXPECT_TRUE(TsmCliRelease(t));
@@ -360,8 +368,7 @@ TEST_P(TsmlCancelLostTest, LostLinkEndsAnOutstandingCancel) {
   LinkAddress dest = Device(1);
   CliTsm* t = nullptr;
   TsmCliInfo info{};
-  ASSERT_EQ(TsmCliAllocConfirmed({nullptr, &dest, 0, 12, nullptr, nullptr}, async, 1, &t, &info),
-            IPC_STATUS_OK);
+  ASSERT_EQ(TsmCliAllocConfirmed(ReadPropertyTo(&dest), async, 1, &t, &info), IPC_STATUS_OK);
   ASSERT_EQ(TsmlEncodeAndSend(&kReadProperty, &kRequest, t, &info), IPC_STATUS_OK);
   auto cancel =
       std::async(std::launch::async, [t] { return TsmlSend(t, IPC_KIND_CANCEL, nullptr); });
@@ -485,8 +492,7 @@ TEST_P(TsmlFrameCapTest, FramesFollowTheConfiguredSegments) {
   CommParams p = CommMask(k.requestSegs ? uint32_t(COMM_MAX_SEGS_ACCEPTED) : 0u);
   p.maxSegsAccepted = k.requestSegs;
   CliTsm* t = nullptr;
-  ASSERT_EQ(TsmCliAllocConfirmed({nullptr, &dest, 0, 12, &p, nullptr}, false, 1, &t, nullptr),
-            IPC_STATUS_OK);
+  ASSERT_EQ(TsmCliAllocConfirmed(ReadPropertyTo(&dest, &p), false, 1, &t, nullptr), IPC_STATUS_OK);
   PduDesc d{};
   ASSERT_TRUE(PduDescAlloc(k.request, &d));
   std::memset(d.data, 0x0C, k.request);
@@ -532,8 +538,7 @@ TEST_F(TsmlClientTest, PayloadRoomNeverWraps) {
     p.maxSegsToSend = segs;
     CliTsm* t = nullptr;
     TsmCliInfo info{};
-    ASSERT_EQ(TsmCliAllocConfirmed({nullptr, &dest, 0, 12, &p, nullptr}, false, 1, &t, &info),
-              IPC_STATUS_OK);
+    ASSERT_EQ(TsmCliAllocConfirmed(ReadPropertyTo(&dest, &p), false, 1, &t, &info), IPC_STATUS_OK);
     EXPECT_EQ(info.maxPayload, IPC_MAX_PAYLOAD) << segs;
     EXPECT_TRUE(TsmCliRelease(t));
   }

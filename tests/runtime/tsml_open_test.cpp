@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 
+#include "bacnet/bacnet_enums.h"
 #include "runtime/osa/cfg.h"
 #include "tests/runtime/support/osa_fixture.h"
 #include "tests/runtime/tsml_fixture.h"
@@ -409,7 +410,13 @@ TEST_F(TsmlOpenTest, ShutdownWithWorkInFlightFreesEverything) {
   PduDesc d{};
   CliTsm* t[2] = {};
   for (CliTsm*& x : t) {
-    ASSERT_EQ(TsmCliAllocConfirmed({nullptr, &dest, 0, 12, nullptr, nullptr}, true, 2, &x, nullptr),
+    ASSERT_EQ(TsmCliAllocConfirmed({.source = nullptr,
+                                    .destination = &dest,
+                                    .priority = 0,
+                                    .service = BACNET_SERVICE_READ_PROPERTY,
+                                    .params = nullptr,
+                                    .context = nullptr},
+                                   true, 2, &x, nullptr),
               IPC_STATUS_OK);
     ASSERT_TRUE(PduDescAlloc(4, &d));
     d.length = 4;
