@@ -76,6 +76,7 @@ const char* VmdUsage() {
          "  --log FILE           append log lines to FILE instead of standard error.\n"
          "  --version            print the version and exit.\n"
          "  --help               print this help and exit.\n"
+         "HOST is a dotted IPv4 address, PORT decimal digits alone.\n"
          "\n"
          "Exit status: 0 after a clean stop, 1 when it cannot start, 2 on a bad option.\n";
 }
