@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   VmdConfig config = VmdCliConfig(cli);
-  bool loaded = cli.site_path.empty() ? VmdSiteLoadDemo(&config.site, &error)
-                                      : VmdSiteLoad(&config.site, cli.site_path, &error);
+  // An empty name is a file that is not there, not the demo site.
+  bool loaded = cli.site_given ? VmdSiteLoad(&config.site, cli.site_path, &error)
+                               : VmdSiteLoadDemo(&config.site, &error);
   if (!loaded) {
     fprintf(stderr, "velmorad: %s\n", error.c_str());
     return 1;
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   VmdLog(server, "site %s: %zu simulated devices, %zu network ports",
-         cli.site_path.empty() ? "demo.site (built in)" : cli.site_path.c_str(),
+         cli.site_given ? cli.site_path.c_str() : "demo.site (built in)",
          config.site.devices.size(), config.site.ports.size());
   int sig = 0;
   sigwait(&stop, &sig);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "bacnet/asn_check.h"
 #include "bacnet/asn_service.h"
@@ -18,7 +19,6 @@ constexpr uint8_t kBvllType = 0x81;
 constexpr size_t kBvllHeader = 4;
 // BVLC functions.
 constexpr uint8_t kResult = 0x00;
-constexpr uint8_t kWriteBdt = 0x01;
 constexpr uint8_t kReadBdt = 0x02;
 constexpr uint8_t kReadBdtAck = 0x03;
 constexpr uint8_t kForwardedNpdu = 0x04;
@@ -68,6 +68,23 @@ void Drop(VmdServer* s, const VmdBipAddress& from, const char* why) {
   uint64_t n = ++s->bip.dropped;
   VmdLogLimited(&s->log, why, from, "B/IP: datagram from %s dropped: %s (%llu dropped)",
                 VmdBipAddressText(from).c_str(), why, static_cast<unsigned long long>(n));
+}
+
+// A source that is no station's, where an answer would go to every
+// station or to none: anyone could make the port broadcast once for each
+// datagram they send.
+void DropNoStation(VmdServer* s, const VmdBipAddress& from, const VmdBipAddress& source,
+                   const char* what) {
+  uint64_t n = ++s->bip.dropped;
+  if (source == from)
+    VmdLogLimited(&s->log, what, from,
+                  "B/IP: datagram from %s dropped: its source is %s (%llu dropped)",
+                  VmdBipAddressText(from).c_str(), what, static_cast<unsigned long long>(n));
+  else
+    VmdLogLimited(&s->log, what, from,
+                  "B/IP: datagram from %s dropped: its original source %s is %s (%llu dropped)",
+                  VmdBipAddressText(from).c_str(), VmdBipAddressText(source).c_str(), what,
+                  static_cast<unsigned long long>(n));
 }
 
 void Send(std::vector<VmdBipDatagram>* out, size_t from, const VmdBipAddress& to,
@@ -336,23 +353,30 @@ void Answered(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n,
   const uint8_t type = a[0] >> 4;
   if (a.size() < 3) return Drop(s, from, "answer cut short");
   VmdBipRelayed r;
+  bool stray = false, other_service = false;
   {
     std::lock_guard<std::mutex> lock(s->bip.mu);
     auto it = s->bip.relayed.find(a[1]);
-    if (at != 0 || n.has_source || it == s->bip.relayed.end() || !(it->second.to == from)) {
-      VmdLogLimited(&s->log, "stray answer", from,
-                    "B/IP: answer from %s to nothing the port asked (invoke id %u)",
-                    VmdBipAddressText(from).c_str(), a[1]);
-      return;
+    stray = at != 0 || n.has_source || it == s->bip.relayed.end() || !(it->second.to == from);
+    if (!stray) {
+      const bool segmented = type == kComplexAckType && (a[0] & kSegmentedMessage);
+      const bool service =
+          !segmented && (type == kSimpleAckType || type == kComplexAckType || type == kErrorType);
+      other_service = service && a[2] != it->second.request.params.service;
     }
-    const bool segmented = type == kComplexAckType && (a[0] & kSegmentedMessage);
-    const bool service =
-        !segmented && (type == kSimpleAckType || type == kComplexAckType || type == kErrorType);
-    if (service && a[2] != it->second.request.params.service)
-      return Drop(s, from, "answer of another service");
-    r = it->second;
-    s->bip.relayed.erase(it);
+    if (!stray && !other_service) {
+      r = it->second;
+      s->bip.relayed.erase(it);
+    }
   }
+  // Logged with the lock given back: relays never wait on the log.
+  if (stray) {
+    VmdLogLimited(&s->log, "stray answer", from,
+                  "B/IP: answer from %s to nothing the port asked (invoke id %u)",
+                  VmdBipAddressText(from).c_str(), a[1]);
+    return;
+  }
+  if (other_service) return Drop(s, from, "answer of another service");
   uint16_t outcome = IPC_OUTCOME_OK;
   std::span<const uint8_t> data = a.subspan(3);
   std::vector<uint8_t> reason;
@@ -457,9 +481,9 @@ void Register(VmdServer* s, size_t at, const VmdBipAddress& from, uint16_t ttl,
 
 void Delete(VmdServer* s, size_t at, const VmdBipAddress& from, const uint8_t* address,
             std::vector<VmdBipDatagram>* out) {
-  bool done = false;
+  bool done = false, bbmd = false;
   if (at == 0)
-    WithBbmd(s, [&](VmdPort& p) {
+    bbmd = WithBbmd(s, [&](VmdPort& p) {
       auto it = std::find_if(p.fdt.begin(), p.fdt.end(), [&](const VmdFdtEntry& e) {
         return std::equal(e.address, e.address + sizeof e.address, address);
       });
@@ -467,6 +491,17 @@ void Delete(VmdServer* s, size_t at, const VmdBipAddress& from, const uint8_t* a
       p.fdt.erase(it);
       done = true;
     });
+  VmdBipAddress entry;
+  std::copy_n(address, sizeof entry.octets, entry.octets);
+  // A table changed from outside, or an attempt to: kinds of their own, so
+  // that a flood of refusals hides no deletion.
+  VmdLogLimited(&s->log, done ? "FDT entry deleted" : "FDT entry not deleted", from,
+                "B/IP: Delete-Foreign-Device-Table-Entry of %s from %s: %s",
+                VmdBipAddressText(entry).c_str(), VmdBipAddressText(from).c_str(),
+                done      ? "deleted"
+                : at != 0 ? "refused at a device's port"
+                : bbmd    ? "refused, no such entry"
+                          : "refused, the port is no BBMD");
   Result(out, at, from, done ? kVmdBvlcSuccess : kVmdBvlcDeleteNak);
 }
 
@@ -480,7 +515,40 @@ bool Registered(VmdServer* s, const VmdBipAddress& from) {
   return found;
 }
 
+// The peer's answer to a BDT the port sent it (VmdBipSendBdt); any other
+// Result answers nothing the port asked.
+void BdtResult(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<const uint8_t> body) {
+  if (body.size() != 2) return Drop(s, from, "BVLC-Result of a wrong length");
+  if (at != 0) return;
+  std::optional<VmdBipBdtSent> sent;
+  {
+    std::lock_guard<std::mutex> lock(s->bip.mu);
+    auto it = std::find_if(s->bip.bdt_sent.begin(), s->bip.bdt_sent.end(),
+                           [&](const VmdBipBdtSent& b) { return b.to == from; });
+    if (it == s->bip.bdt_sent.end()) return;
+    sent = *it;
+    s->bip.bdt_sent.erase(it);
+  }
+  const uint16_t code = Get16(body.data());
+  VmdLog(s, "B/IP: BDT of %zu entries sent to %s: its Result is 0x%04X, %s", sent->entries,
+         VmdBipAddressText(from).c_str(), code,
+         code == kVmdBvlcSuccess       ? "successful completion"
+         : code == kVmdBvlcWriteBdtNak ? "Write-Broadcast-Distribution-Table NAK"
+                                       : "not a Write-Broadcast-Distribution-Table result");
+}
+
 }  // namespace
+
+const char* VmdBipNoStation(std::span<const uint32_t> broadcasts, const VmdBipAddress& a) {
+  const uint32_t host = VmdBipHost(a);
+  if (host == 0xFFFFFFFF ||
+      std::find(broadcasts.begin(), broadcasts.end(), host) != broadcasts.end())
+    return "a broadcast address";
+  if ((host >> 28) == 0xE) return "a multicast address";
+  if (host == 0) return "the unspecified address";
+  if (Get16(a.octets + 4) == 0) return "UDP port 0";
+  return nullptr;
+}
 
 std::vector<uint8_t> VmdBipMessage(uint8_t function, std::span<const uint8_t> body) {
   std::vector<uint8_t> v = {kBvllType, function};
@@ -528,6 +596,8 @@ bool VmdBipOwn(const VmdBipPortState* port, const VmdBipAddress& source) {
 void VmdBipHandle(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<const uint8_t> d,
                   std::vector<VmdBipDatagram>* out) {
   if (at >= s->bip.endpoints.size() || VmdBipOwn(&s->bip, from)) return;
+  if (const char* what = VmdBipNoStation(s->bip.broadcasts, from))
+    return DropNoStation(s, from, from, what);
   if (d.size() < kBvllHeader || d[0] != kBvllType) return Drop(s, from, "not a BVLL message");
   if (Get16(&d[2]) != d.size()) return Drop(s, from, "BVLC length is not the datagram's");
   std::span<const uint8_t> body = d.subspan(kBvllHeader);
@@ -544,12 +614,25 @@ void VmdBipHandle(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<
       // A broadcast of the port's own, or a device's I-Am, that a BBMD
       // passed back.
       if (VmdBipOwn(&s->bip, origin)) return;
+      if (const char* what = VmdBipNoStation(s->bip.broadcasts, origin))
+        return DropNoStation(s, from, origin, what);
       return HandleNpdu(s, at, origin, body.subspan(sizeof origin.octets), out);
     }
     case kDistributeBroadcast:
-      if (at != 0 || !Registered(s, from)) return Result(out, at, from, kVmdBvlcDistributeNak);
+      if (at != 0 || !Registered(s, from)) {
+        VmdLogLimited(&s->log, "distribute refused", from,
+                      "B/IP: Distribute-Broadcast-To-Network from %s refused: %s",
+                      VmdBipAddressText(from).c_str(),
+                      at != 0 ? "at a device's port" : "not a registered foreign device");
+        return Result(out, at, from, kVmdBvlcDistributeNak);
+      }
       return HandleNpdu(s, at, from, body, out);
-    case kWriteBdt:
+    case kVmdBvlcWriteBdtFunction:
+      // The BDT is the site's: an attempt to rewrite it is worth a line.
+      VmdLogLimited(&s->log, "BDT write refused", from,
+                    "B/IP: Write-Broadcast-Distribution-Table from %s refused (%zu octets of "
+                    "entries)",
+                    VmdBipAddressText(from).c_str(), body.size());
       return Result(out, at, from, kVmdBvlcWriteBdtNak);
     case kReadBdt:
       if (!body.empty()) return Drop(s, from, "Read-Broadcast-Distribution-Table with octets");
@@ -565,6 +648,7 @@ void VmdBipHandle(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<
         return Drop(s, from, "Delete-Foreign-Device-Table-Entry of a wrong length");
       return Delete(s, at, from, body.data(), out);
     case kResult:
+      return BdtResult(s, at, from, body);
     case kReadBdtAck:
     case kReadFdtAck:
       return;  // answers to nothing the port asked

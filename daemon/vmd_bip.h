@@ -44,6 +44,13 @@ bool VmdBipIsOwn(std::span<const VmdBipEndpoint> endpoints, std::span<const uint
 // The same for the server's B/IP port as it is open.
 bool VmdBipOwn(const VmdBipPortState* port, const VmdBipAddress& source);
 
+// What `source` is when it can be no station's address, so that an answer
+// to it would reach every station or none: "a broadcast address" (the
+// limited broadcast or one of `broadcasts`, as VmdBipHost gives them), "a
+// multicast address", "the unspecified address" or "UDP port 0"; null for a
+// station's.
+const char* VmdBipNoStation(std::span<const uint32_t> broadcasts, const VmdBipAddress& source);
+
 // A datagram to send from endpoint `from` (an index into the endpoints).
 struct VmdBipDatagram {
   size_t from;
@@ -51,6 +58,9 @@ struct VmdBipDatagram {
   std::vector<uint8_t> octets;
   int delay_ms;
 };
+
+// The BVLC function by which a BDT is sent to a BBMD.
+inline constexpr uint8_t kVmdBvlcWriteBdtFunction = 0x01;
 
 // The BVLC result codes.
 inline constexpr uint16_t kVmdBvlcSuccess = 0x0000;

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
+#include "daemon/vmd_cli.h"
 #include "daemon/vmd_internal.h"
 
 namespace {
@@ -103,8 +103,9 @@ void HearBroadcasts(VmdServer* s) {
   const uint16_t port = uint16_t(own.octets[4] << 8 | own.octets[5]);
   if (host == INADDR_ANY) {
     std::string text;
-    ForEachInterface([&](uint32_t address, uint32_t) {
+    ForEachInterface([&](uint32_t address, uint32_t mask) {
       s->bip.locals.push_back(address);
+      if (~mask > 1) s->bip.broadcasts.push_back(address | ~mask);
       text += (text.empty() ? "" : ", ") + DottedText(address);
     });
     VmdLog(s, "B/IP port on every interface: %s", text.c_str());
@@ -116,6 +117,7 @@ void HearBroadcasts(VmdServer* s) {
            DottedText(host).c_str());
     return;
   }
+  s->bip.broadcasts.push_back(broadcast);
   VmdBipAddress heard{};
   std::string error;
   s->bip.hear_fd = Bind(DottedText(broadcast), port, SO_REUSEADDR, &heard, &error);
@@ -130,12 +132,17 @@ struct Pending {
   VmdBipDatagram datagram;
 };
 
-void SendNow(VmdServer* s, const VmdBipDatagram& d) {
+// False, errno set, when the datagram did not go.
+bool SendNow(VmdServer* s, const VmdBipDatagram& d) {
   sockaddr_in sa = ToSockaddr(d.to);
   if (sendto(s->bip.fds[d.from], d.octets.data(), d.octets.size(), 0,
-             reinterpret_cast<sockaddr*>(&sa), sizeof sa) < 0)
-    VmdLogLimited(&s->log, "send failed", d.to, "B/IP: send to %s failed: %s",
-                  VmdBipAddressText(d.to).c_str(), strerror(errno));
+             reinterpret_cast<sockaddr*>(&sa), sizeof sa) >= 0)
+    return true;
+  const int err = errno;
+  VmdLogLimited(&s->log, "send failed", d.to, "B/IP: send to %s failed: %s",
+                VmdBipAddressText(d.to).c_str(), strerror(err));
+  errno = err;
+  return false;
 }
 
 void Wake(VmdBipPortState* port) {
@@ -153,6 +160,7 @@ int MsUntil(VmdClock::time_point t) {
 // returns the next deadline of those left.
 std::optional<VmdClock::time_point> Expire(VmdServer* s) {
   std::vector<VmdBipRelayed> expired;
+  std::vector<VmdBipBdtSent> unanswered;
   std::optional<VmdClock::time_point> next;
   {
     std::lock_guard<std::mutex> lock(s->bip.mu);
@@ -166,11 +174,22 @@ std::optional<VmdClock::time_point> Expire(VmdServer* s) {
       if (!next || it->second.deadline < *next) next = it->second.deadline;
       ++it;
     }
+    std::vector<VmdBipBdtSent>& sent = s->bip.bdt_sent;
+    for (const VmdBipBdtSent& b : sent) {
+      if (b.deadline <= now)
+        unanswered.push_back(b);
+      else if (!next || b.deadline < *next)
+        next = b.deadline;
+    }
+    std::erase_if(sent, [&](const VmdBipBdtSent& b) { return b.deadline <= now; });
   }
   for (const VmdBipRelayed& r : expired) {
     VmdLog(s, "B/IP: no answer from %s: time-out", VmdBipAddressText(r.to).c_str());
     VmdBipConfirm(s, r, IPC_OUTCOME_NO_ANSWER, {});
   }
+  for (const VmdBipBdtSent& b : unanswered)
+    VmdLog(s, "B/IP: BDT of %zu entries sent to %s: no Result within %u ms", b.entries,
+           VmdBipAddressText(b.to).c_str(), s->config.site.apdu_timeout_ms);
   return next;
 }
 
@@ -256,23 +275,13 @@ bool VmdBipOpen(VmdServer* s, std::string* error) {
   }
   uint16_t port =
       uint16_t(s->bip.endpoints[0].address.octets[4] << 8 | s->bip.endpoints[0].address.octets[5]);
-  std::string host = "255.255.255.255";
-  if (!c.bip_broadcast.empty()) {
-    size_t colon = c.bip_broadcast.rfind(':');
-    host = c.bip_broadcast.substr(0, colon);
-    unsigned long v =
-        colon == std::string::npos ? 0 : strtoul(c.bip_broadcast.c_str() + colon + 1, nullptr, 10);
-    port = uint16_t(v);
-    if (colon == std::string::npos || v == 0 || v > 65535) {
-      *error = "bad B/IP broadcast address '" + c.bip_broadcast + "' (expected HOST:PORT)";
-      return false;
-    }
-  }
-  sockaddr_in sa{};
-  if (inet_pton(AF_INET, host.c_str(), &sa.sin_addr) != 1) {
-    *error = "bad B/IP broadcast host '" + host + "' (expected a dotted IPv4 address)";
+  std::string host = "255.255.255.255", why;
+  if (!c.bip_broadcast.empty() && !VmdParseHostPort(c.bip_broadcast, true, 1, &host, &port, &why)) {
+    *error = "bad B/IP broadcast address '" + c.bip_broadcast + "': " + why;
     return false;
   }
+  sockaddr_in sa{};
+  inet_pton(AF_INET, host.c_str(), &sa.sin_addr);
   sa.sin_port = htons(port);
   s->bip.broadcast = FromSockaddr(sa);
   if (pipe2(s->bip.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -308,6 +317,7 @@ void VmdBipClose(VmdServer* s) {
   if (s->bip.hear_fd >= 0) close(s->bip.hear_fd);
   s->bip.hear_fd = -1;
   s->bip.locals.clear();
+  s->bip.broadcasts.clear();
   VmdLogLimitedFlush(&s->log, true);
   for (int& fd : s->bip.wake) {
     if (fd >= 0) close(fd);
@@ -381,6 +391,39 @@ void VmdBipConfirm(VmdServer* s, const VmdBipRelayed& r, uint16_t outcome,
   std::shared_ptr<VmdConn> c = VmdFindConn(&s->links, r.conn);
   if (!c || !VmdTakeAwaited(c.get(), r.request.index, r.request.identifier)) return;
   VmdQueue(c.get(), VmdConfirmationOut(r.request, outcome, data), MsUntil(r.not_before), false);
+}
+
+size_t VmdBipSendBdt(VmdServer* s, std::span<const VmdBipAddress> to,
+                     std::span<const VmdBdtEntry> bdt, std::string* error) {
+  if (s->bip.fds.empty()) {
+    *error = "no B/IP port";
+    return 0;
+  }
+  std::vector<uint8_t> body;
+  for (const VmdBdtEntry& e : bdt)
+    body.insert(body.end(), e.octets, e.octets + sizeof e.octets);
+  const std::vector<uint8_t> message = VmdBipMessage(kVmdBvlcWriteBdtFunction, body);
+  size_t sent = 0;
+  for (const VmdBipAddress& a : to) {
+    if (!SendNow(s, {0, a, message, 0})) {
+      if (error->empty()) *error = VmdErrno("send to " + VmdBipAddressText(a));
+      continue;
+    }
+    ++sent;
+    const VmdBipBdtSent wait{
+        a, bdt.size(), VmdClock::now() + std::chrono::milliseconds(s->config.site.apdu_timeout_ms)};
+    std::lock_guard<std::mutex> lock(s->bip.mu);
+    // A peer sent the table again waits for one Result, the last one.
+    std::vector<VmdBipBdtSent>& waiting = s->bip.bdt_sent;
+    auto it = std::find_if(waiting.begin(), waiting.end(),
+                           [&](const VmdBipBdtSent& b) { return b.to == a; });
+    if (it == waiting.end())
+      waiting.push_back(wait);
+    else
+      *it = wait;
+  }
+  Wake(&s->bip);
+  return sent;
 }
 
 void VmdBipWhoIs(VmdServer* s, const IpcTxnParams& p, std::span<const uint8_t> request) {

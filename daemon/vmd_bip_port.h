@@ -26,6 +26,13 @@ struct VmdBipRelayed {
   VmdClock::time_point not_before;  // its acknowledgement's time
 };
 
+// A BDT the port sent a peer, waiting for the peer's Result.
+struct VmdBipBdtSent {
+  VmdBipAddress to;
+  size_t entries;
+  VmdClock::time_point deadline;
+};
+
 struct VmdBipPortState {
   // Its endpoints (the router's first, then each local device's), fixed
   // once it is open, their sockets, and its thread.
@@ -36,6 +43,9 @@ struct VmdBipPortState {
   // addresses are those its own datagrams come from.
   int hear_fd = -1;
   std::vector<uint32_t> locals;
+  // The broadcast addresses of the subnets the port is on: no station
+  // sends from one.
+  std::vector<uint32_t> broadcasts;
   int wake[2] = {-1, -1};
   std::thread thread;
   std::atomic<uint64_t> dropped{0};  // malformed datagrams
@@ -44,6 +54,7 @@ struct VmdBipPortState {
   std::mutex mu;
   std::map<uint8_t, VmdBipRelayed> relayed;
   uint8_t next_invoke = 0;
+  std::vector<VmdBipBdtSent> bdt_sent;  // one for each peer at most
 };
 
 // The B/IP port (vmd_bip_port.cpp): opened at start when the configuration
@@ -55,6 +66,12 @@ void VmdBipClose(VmdServer* server);
 // own; the station's answer, or a time-out after the site's apdu_timeout,
 // confirms it. False when the request is not one for the port.
 bool VmdBipRelay(VmdConn* conn, const VmdConfirmed& request, int ack_delay_ms);
+// Sends `bdt` out of the port in a Write-Broadcast-Distribution-Table to
+// each of `to`; each peer's Result is logged when it comes, or its absence
+// after the site's apdu_timeout. The number sent; `error` says why the
+// others were not.
+size_t VmdBipSendBdt(VmdServer* server, std::span<const VmdBipAddress> to,
+                     std::span<const VmdBdtEntry> bdt, std::string* error);
 // Sends a client's Who-Is out of the port: a broadcast to the port's
 // broadcast address, or to the one station it names.
 void VmdBipWhoIs(VmdServer* server, const IpcTxnParams& params, std::span<const uint8_t> request);

@@ -1,21 +1,50 @@
 #include "daemon/vmd_cli.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <arpa/inet.h>
 
 namespace {
 
-bool ParsePort(const std::string& text, uint16_t* port) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  errno = 0;
-  unsigned long v = strtoul(text.c_str(), nullptr, 10);
-  if (errno != 0 || v > 65535) return false;
-  *port = uint16_t(v);
-  return true;
+// The option's value as HOST:PORT or PORT; false with `error` set.
+bool HostPortOption(const std::string& option, const std::string& value, bool host_needed,
+                    uint16_t lowest, std::string* host, uint16_t* port, std::string* error) {
+  std::string why;
+  if (VmdParseHostPort(value, host_needed, lowest, host, port, &why)) return true;
+  *error = "bad " + option + " value '" + value + "': " + why;
+  return false;
 }
 
 }  // namespace
+
+bool VmdParseHostPort(std::string_view text, bool host_needed, uint16_t lowest, std::string* host,
+                      uint16_t* port, std::string* why) {
+  const size_t colon = text.rfind(':');
+  const std::string form = host_needed ? "HOST:PORT" : "[HOST:]PORT";
+  if (colon == std::string_view::npos && host_needed) {
+    *why = "expected " + form;
+    return false;
+  }
+  const std::string_view digits = colon == std::string_view::npos ? text : text.substr(colon + 1);
+  uint32_t value = 0;
+  bool ok = !digits.empty() && digits.size() <= 5;
+  for (char c : digits) {
+    ok = ok && c >= '0' && c <= '9';
+    value = value * 10 + uint32_t(c - '0');
+  }
+  if (!ok || value < lowest || value > 65535) {
+    *why = "PORT '" + std::string(digits) + "' is not a decimal number from " +
+           std::to_string(lowest) + " to 65535 (expected " + form + ")";
+    return false;
+  }
+  std::string name = colon == std::string_view::npos ? *host : std::string(text.substr(0, colon));
+  in_addr a{};
+  if (inet_pton(AF_INET, name.c_str(), &a) != 1) {
+    *why = "HOST '" + name + "' is not a dotted IPv4 address (expected " + form + ")";
+    return false;
+  }
+  *host = std::move(name);
+  *port = uint16_t(value);
+  return true;
+}
 
 const char* VmdUsage() {
   return "Usage: velmorad [--pipe NAME] [--tcp [HOST:]PORT] [--bip [HOST:]PORT]\n"
@@ -47,6 +76,7 @@ const char* VmdUsage() {
          "  --log FILE           append log lines to FILE instead of standard error.\n"
          "  --version            print the version and exit.\n"
          "  --help               print this help and exit.\n"
+         "HOST is a dotted IPv4 address, PORT decimal digits alone.\n"
          "\n"
          "Exit status: 0 after a clean stop, 1 when it cannot start, 2 on a bad option.\n";
 }
@@ -94,19 +124,19 @@ bool VmdCliParse(int argc, const char* const* argv, VmdCli* cli, std::string* er
       std::string v;
       if (!take(&v)) return false;
       const bool tcp = arg == "--tcp";
-      std::string* host = tcp ? &cli->tcp_host : &cli->bip_host;
-      size_t colon = v.rfind(':');
-      std::string port = colon == std::string::npos ? v : v.substr(colon + 1);
-      if (colon != std::string::npos) *host = v.substr(0, colon);
-      if (host->empty() || !ParsePort(port, tcp ? &cli->tcp_port : &cli->bip_port)) {
-        *error = "bad " + arg + " value '" + v + "' (expected [HOST:]PORT, PORT 0 to 65535)";
+      if (!HostPortOption(arg, v, false, 0, tcp ? &cli->tcp_host : &cli->bip_host,
+                          tcp ? &cli->tcp_port : &cli->bip_port, error))
         return false;
-      }
       (tcp ? cli->tcp : cli->bip) = true;
     } else if (arg == "--bip-broadcast") {
       if (!take(&cli->bip_broadcast)) return false;
+      // A broadcast goes to a UDP port, never to port 0.
+      std::string host;
+      uint16_t port = 0;
+      if (!HostPortOption(arg, cli->bip_broadcast, true, 1, &host, &port, error)) return false;
     } else if (arg == "--site") {
       if (!take(&cli->site_path)) return false;
+      cli->site_given = true;
     } else if (arg == "--log") {
       if (!take(&cli->log_path)) return false;
       if (cli->log_path.empty()) {

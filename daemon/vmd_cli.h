@@ -1,6 +1,8 @@
 // Command line of velmorad.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "daemon/vmd_core.h"
 #include "runtime/ipc/link_names.h"
@@ -17,10 +19,17 @@ struct VmdCli {
   std::string bip_host = "127.0.0.1";
   uint16_t bip_port = 0xBAC0;
   std::string bip_broadcast;
-  std::string site_path;  // empty: the built-in demo site
+  std::string site_path;
+  bool site_given = false;  // else the built-in demo site
   std::string log_path;
 };
 
+// HOST:PORT, or PORT alone unless `host_needed` (`host` is then left as it
+// is): HOST a dotted IPv4 address, PORT decimal digits from `lowest` to
+// 65535 and nothing after them. False with `why` set otherwise. Every
+// option and setting of this form is read here.
+bool VmdParseHostPort(std::string_view text, bool host_needed, uint16_t lowest, std::string* host,
+                      uint16_t* port, std::string* why);
 // Parses argv[1..]; false with `error` set on a bad option or value.
 bool VmdCliParse(int argc, const char* const* argv, VmdCli* cli, std::string* error);
 // The configuration the options describe (the site not loaded yet).

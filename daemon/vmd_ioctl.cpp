@@ -466,14 +466,19 @@ IoctlStatus BdtWrite(Rq& r, Out&) {
 }
 
 // The port's table, or the one given, to the address given or else to
-// every BBMD of the table sent.
+// every BBMD of the table sent: out of the B/IP port when it is the
+// site's first port, else counted as a simulated port's packets.
 IoctlStatus BdtSend(Rq& r, Out&) {
-  return WithPort(r, [&](VmdPortLive& live) {
-    uint8_t mac[kVmdBipAddressSize];
-    bool to_one = NextIsOctets(r, sizeof mac);
-    if (to_one) Octets(r, mac, sizeof mac);
+  std::vector<VmdBdtEntry> bdt;
+  std::vector<VmdBipAddress> to;
+  bool to_one = false, real = false;
+  uint32_t id = 0;
+  std::string what;
+  IoctlStatus status = WithPort(r, [&](VmdPortLive& live) {
+    VmdBipAddress mac{};
+    to_one = NextIsOctets(r, sizeof mac.octets);
+    if (to_one) Octets(r, mac.octets, sizeof mac.octets);
     bool given = r.in.remaining > 0;
-    std::vector<VmdBdtEntry> bdt;
     if (given) {
       uint32_t count = 0;
       if (IoctlStatus st = Unsigned(r, &count)) return st;
@@ -482,13 +487,44 @@ IoctlStatus BdtSend(Rq& r, Out&) {
     }
     if (IoctlStatus st = Bbmd(live.port)) return st;
     if (!given) bdt = live.port.bdt;
-    live.sent += to_one ? 1 : bdt.size();
-    r.note =
-        "BDT of " + std::to_string(bdt.size()) + " entries (" + (given ? "given" : "the port's") +
-        ") sent from port " + std::to_string(live.port.id) + " to " +
-        (to_one ? VmdHexText(mac, sizeof mac) : std::to_string(bdt.size()) + " BBMDs of the table");
+    if (to_one) to.push_back(mac);
+    for (size_t i = 0; !to_one && i < bdt.size(); ++i) {
+      to.push_back({});
+      std::copy_n(bdt[i].octets, sizeof mac.octets, to.back().octets);
+    }
+    id = live.port.id;
+    what = "BDT of " + std::to_string(bdt.size()) + " entries (" +
+           (given ? "given" : "the port's") + ")";
+    const std::vector<VmdPort>& site = r.s->config.site.ports;
+    real = !r.device && VmdBipPort(r.s) != 0 && id == site[0].id;
+    if (real) return IOCTL_STATUS_OK;
+    live.sent += to.size();
+    r.note = what + " for " +
+             (to_one ? VmdHexText(mac.octets, sizeof mac.octets)
+                     : std::to_string(bdt.size()) + " BBMDs of the table") +
+             " counted at port " + std::to_string(id) + ", not sent: a simulated port";
     return IOCTL_STATUS_OK;
   });
+  if (status != IOCTL_STATUS_OK || !real) return status;
+  // A BBMD's table names the BBMD itself; a station is no broadcast.
+  const bool own = to_one && VmdBipOwn(&r.s->bip, to[0]);
+  const char* none = to_one ? VmdBipNoStation(r.s->bip.broadcasts, to[0]) : nullptr;
+  if (own || none) {
+    r.note = what + " not sent to " + VmdBipAddressText(to[0]) + ": it is " +
+             (own ? "the port's own address" : none);
+    return IOCTL_STATUS_INVALID_PARAM;
+  }
+  std::erase_if(to, [&](const VmdBipAddress& a) {
+    return VmdBipOwn(&r.s->bip, a) || VmdBipNoStation(r.s->bip.broadcasts, a);
+  });
+  std::string error;
+  const size_t sent = VmdBipSendBdt(r.s, to, bdt, &error);
+  VmdWithPorts(r.s, nullptr, [&](std::vector<VmdPortLive>& ports) { ports[0].sent += sent; });
+  r.note = what + " sent from port " + std::to_string(id) + " to " +
+           (to_one ? VmdBipAddressText(to[0]) : std::to_string(sent) + " BBMDs of the table");
+  if (sent == to.size()) return IOCTL_STATUS_OK;
+  r.note += ", " + std::to_string(to.size() - sent) + " not: " + error;
+  return IOCTL_STATUS_UNKNOWN_ERROR;
 }
 
 IoctlStatus FdtRead(Rq& r, Out& o) {

@@ -7,6 +7,7 @@
 
 #include "daemon/vmd_names.h"
 #include "daemon/vmd_value.h"
+#include "runtime/platform/plat_ascii.h"
 #include "runtime/platform/plat_file.h"
 
 namespace {
@@ -475,19 +476,20 @@ void VmdSiteDefaults(VmdSite* site) {
 }
 
 bool VmdParseMac(const std::string& text, LinkAddress* address) {
-  uint8_t mac[7] = {};
-  size_t n = 0, i = 0;
-  while (true) {
-    if (n == 7) return false;
-    size_t j = i;
-    while (j < text.size() && isxdigit(static_cast<unsigned char>(text[j])))
-      ++j;
-    if (j == i || j - i > 2) return false;
-    mac[n++] = uint8_t(strtoul(text.substr(i, j - i).c_str(), nullptr, 16));
-    if (j == text.size()) break;
-    if (text[j] != ':') return false;
-    i = j + 1;
+  uint8_t mac[LINK_MAC_MAX] = {};
+  size_t n = 0, digits = 0;
+  // Octets of one or two hex digits, separated by ':'.
+  for (char c : text) {
+    if (c == ':' && digits > 0) {
+      digits = 0;
+      continue;
+    }
+    const int d = PlatHexDigit(c);
+    if (d < 0 || digits == 2 || (digits == 0 && n == LINK_MAC_MAX)) return false;
+    if (digits++ == 0) ++n;
+    mac[n - 1] = uint8_t(mac[n - 1] << 4 | d);
   }
+  if (digits == 0) return false;
   memset(address->mac, 0, sizeof address->mac);
   memcpy(address->mac, mac, n);
   address->macLen = uint8_t(n);
@@ -511,7 +513,7 @@ bool VmdSiteParse(VmdSite* site, const std::string& text, const std::string& nam
 bool VmdSiteLoad(VmdSite* site, const std::string& path, std::string* error) {
   std::string text, why;
   if (PlatFileReadAll(path.c_str(), kVmdSiteMaxBytes, &text, &why) != 0) {
-    if (error) *error = path + ": " + why;
+    if (error) *error = (path.empty() ? "''" : path) + ": " + why;
     return false;
   }
   return VmdSiteParse(site, text, path, error);

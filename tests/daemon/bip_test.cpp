@@ -912,6 +912,151 @@ TEST_F(BipSubnet, ClientsFindEachSimulatedDeviceOnce) {
   }
 }
 
+// An answer to a source that is no station's would go to every station or
+// to none: anyone could make the port broadcast once for each datagram they
+// send. A Who-Is from such a source, or forwarded with one as its original
+// source, is dropped with a line and nothing is sent. The datagrams are
+// handed to the port whole, so that nothing leaves the loopback network.
+TEST_F(Bip, SourcesThatAreNoStationAreDropped) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  const Bytes whoIs = {0x01, 0x00, 0x10, 0x08};
+  const struct {
+    const char* what;
+    VmdBipAddress source;
+    const char* is;  // null: a station's address
+  } cases[] = {
+      {"the limited broadcast", {{255, 255, 255, 255, 0xBA, 0xC0}}, "a broadcast address"},
+      {"the loopback subnet's broadcast",
+       {{127, 255, 255, 255, 0xBA, 0xC0}},
+       "a broadcast address"},
+      {"a multicast address", {{224, 0, 0, 1, 0xBA, 0xC0}}, "a multicast address"},
+      {"the last multicast address", {{239, 255, 255, 255, 0xBA, 0xC1}}, "a multicast address"},
+      {"the unspecified address", {{0, 0, 0, 0, 0xBA, 0xC0}}, "the unspecified address"},
+      {"UDP port 0", {{127, 0, 0, 1, 0x00, 0x00}}, "UDP port 0"},
+      {"a station", {{127, 0, 0, 2, 0xBA, 0xC0}}, nullptr},
+  };
+  VmdBipAddress me;
+  std::copy(own_.begin(), own_.end(), me.octets);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Bytes source(k.source.octets, k.source.octets + 6);
+    // A station is answered by the local network's devices, 17 and 18.
+    const size_t answers = k.is ? 0 : 2;
+    std::vector<VmdBipDatagram> out;
+    VmdBipHandle(server_, 0, k.source, Bvll(0x0B, whoIs), &out);
+    EXPECT_EQ(out.size(), answers) << "its own Who-Is";
+    out.clear();
+    VmdBipHandle(server_, 0, me, Bvll(0x04, Cat({source, whoIs})), &out);
+    EXPECT_EQ(out.size(), answers) << "a Who-Is forwarded from it";
+    if (!k.is) continue;
+    EXPECT_TRUE(VmdWaitLog(
+        server_, "B/IP: datagram from " + Text(source) + " dropped: its source is " + k.is,
+        kWaitMs));
+    EXPECT_TRUE(VmdWaitLog(server_,
+                           "B/IP: datagram from " + Text(own_) + " dropped: its original source " +
+                               Text(source) + " is " + k.is,
+                           kWaitMs));
+  }
+}
+
+// Writes to the tables from senders that may not make them are refused,
+// and each attempt, as each change, is in the log.
+TEST_F(Bip, TableWritesFromOutsideAreLogged) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  auto result = [](uint8_t code) { return Bytes{0x81, 0x00, 0x00, 0x06, 0x00, code}; };
+  const std::string me = Text(own_);
+  const Bytes distribute = {0x81, 0x09, 0x00, 0x08, 0x01, 0x00, 0x10, 0x08};
+  const Bytes siteEntry = {0xC0, 0xA8, 0x00, 0x02, 0xBA, 0xC0};
+  const struct {
+    const char* what;
+    From to;
+    Bytes datagram;
+    uint8_t result;
+    std::string line;
+  } cases[] = {
+      {"Write-Broadcast-Distribution-Table", kRouter,
+       Bvll(0x01, {0x7F, 0x00, 0x00, 0x09, 0xBA, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF}), 0x10,
+       "B/IP: Write-Broadcast-Distribution-Table from " + me + " refused (10 octets of entries)"},
+      {"Delete-Foreign-Device-Table-Entry of no entry", kRouter,
+       Bvll(0x08, {0x7F, 0x00, 0x00, 0x09, 0xBA, 0xC0}), 0x50,
+       "B/IP: Delete-Foreign-Device-Table-Entry of 127.0.0.9:47808 from " + me +
+           ": refused, no such entry"},
+      {"Delete-Foreign-Device-Table-Entry at a device", kDevice17, Bvll(0x08, siteEntry), 0x50,
+       "B/IP: Delete-Foreign-Device-Table-Entry of 192.168.0.2:47808 from " + me +
+           ": refused at a device's port"},
+      {"Delete-Foreign-Device-Table-Entry of the site's entry", kRouter, Bvll(0x08, siteEntry),
+       0x00,
+       "B/IP: Delete-Foreign-Device-Table-Entry of 192.168.0.2:47808 from " + me + ": deleted"},
+      {"Distribute-Broadcast-To-Network unregistered", kRouter, distribute, 0x60,
+       "B/IP: Distribute-Broadcast-To-Network from " + me +
+           " refused: not a registered foreign device"},
+      {"Distribute-Broadcast-To-Network at a device", kDevice17, distribute, 0x60,
+       "B/IP: Distribute-Broadcast-To-Network from " + me + " refused: at a device's port"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(Exchange(k.to, k.datagram), (std::vector<Got>{{k.to, result(k.result)}}));
+    EXPECT_TRUE(VmdWaitLog(server_, k.line, kWaitMs));
+  }
+}
+
+// A broadcast address given to the core is read as the option is.
+TEST_F(Bip, BadBroadcastAddressesStopTheStart) {
+  for (const char* broadcast :
+       {"127.0.0.255:4e4", "127.0.0.255:47808junk", "127.0.0.255:0", "47808", "127.0.0:47808"}) {
+    SCOPED_TRACE(broadcast);
+    VmdConfig config = BaseConfig();
+    config.pipe_path = dir_ + "/other";
+    config.tcp = false;
+    config.bip = true;
+    config.bip_port = 0;
+    config.bip_broadcast = broadcast;
+    std::string error;
+    VmdServer* other = VmdStart(config, &error);
+    EXPECT_EQ(other, nullptr);
+    VmdStop(other);
+    EXPECT_EQ(error.rfind("bad B/IP broadcast address '" + std::string(broadcast) + "': ", 0), 0u)
+        << error;
+  }
+}
+
+// A BDT sent by ioctl from the B/IP port goes out of it as a
+// Write-Broadcast-Distribution-Table; the peer's Result is logged when it
+// comes. The port's own address is no peer.
+TEST_F(Bip, BdtSentByIoctlLeavesThePort) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  RawClient c;
+  ConnectRegistered(&c);
+  // BDT_SEND (258) of port 1 to one B/IP address, as the encoding rules
+  // write the ioctl's enumerated code, unsigned port and octet string.
+  auto send = [&](const Bytes& to) {
+    const Bytes body = Cat({{0x0A, 0x02, 0x2B, 0x1C, 0xFF, 0xFF, 0xFF, 0xFF, 0x2E, 0x92, 0x01, 0x02,
+                             0x21, 0x01, 0x65, 0x06},
+                            to,
+                            {0x2F}});
+    return Ask(&c, Message(IPC_KIND_IOCTL, 0, body));
+  };
+  send(own_);
+  std::optional<Got> g =
+      Next(-1, std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs));
+  ASSERT_TRUE(g);
+  EXPECT_EQ(
+      *g, (Got{kRouter, Bvll(0x01, {0xC0, 0xA8, 0x00, 0x01, 0xBA, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF})}));
+  EXPECT_TRUE(VmdWaitLog(server_, "BDT of 1 entries (the port's) sent from port 1 to " + Text(own_),
+                         kWaitMs));
+  SendTo(kRouter, {0x81, 0x00, 0x00, 0x06, 0x00, 0x00});
+  EXPECT_TRUE(VmdWaitLog(server_,
+                         "B/IP: BDT of 1 entries sent to " + Text(own_) +
+                             ": its Result is 0x0000, successful completion",
+                         kWaitMs));
+
+  send(At(kRouter));
+  EXPECT_TRUE(VmdWaitLog(server_,
+                         "answered with status 6: BDT of 1 entries (the port's) not sent to " +
+                             Text(At(kRouter)) + ": it is the port's own address",
+                         kWaitMs));
+}
+
 // Whether a source is one of the port's own sockets, by the addresses they
 // are bound to: a socket bound to every interface is its UDP port at any
 // address of the host.
@@ -950,26 +1095,54 @@ TEST(BipCli, Option) {
     bool ok, bip;
     const char* host;
     uint16_t port;
+    const char* broadcast = "";
   } cases[] = {
       {{}, true, false, "127.0.0.1", 47808},
       {{"--bip", "47808"}, true, true, "127.0.0.1", 47808},
       {{"--bip=0"}, true, true, "127.0.0.1", 0},
       {{"--bip", "10.0.0.5:47809", "--tcp", "0"}, true, true, "10.0.0.5", 47809},
+      {{"--bip", "0", "--bip-broadcast", "127.0.0.255:47808"},
+       true,
+       true,
+       "127.0.0.1",
+       0,
+       "127.0.0.255:47808"},
       {{"--bip", "70000"}, false, false, "", 0},
       {{"--bip", ":47808"}, false, false, "", 0},
       {{"--bip"}, false, false, "", 0},
+      {{"--bip", "127.0.0.1:0junk"}, false, false, "", 0},
+      {{"--bip", "localhost:47808"}, false, false, "", 0},
+      {{"--bip", "127.0.0.1:+47808"}, false, false, "", 0},
+      // Every HOST:PORT is read alike: decimal, in range, nothing after it.
+      {{"--bip-broadcast", "127.0.0.255:4e4"}, false, false, "", 0},
+      {{"--bip-broadcast", "127.0.0.255:47808junk"}, false, false, "", 0},
+      {{"--bip-broadcast", "127.0.0.255:0x10"}, false, false, "", 0},
+      {{"--bip-broadcast", "127.0.0.255:65536"}, false, false, "", 0},
+      {{"--bip-broadcast", "127.0.0.255:0"}, false, false, "", 0},
+      {{"--bip-broadcast", "127.0.0.255:"}, false, false, "", 0},
+      {{"--bip-broadcast", "47808"}, false, false, "", 0},
+      {{"--bip-broadcast", "127.0.0:47808"}, false, false, "", 0},
+      {{"--bip-broadcast"}, false, false, "", 0},
   };
   for (const Case& k : cases) {
     std::vector<const char*> argv{"velmorad"};
     argv.insert(argv.end(), k.args.begin(), k.args.end());
+    std::string trace;
+    for (const char* a : k.args)
+      trace += std::string(a) + " ";
+    SCOPED_TRACE(trace);
     VmdCli cli;
     std::string error;
     ASSERT_EQ(VmdCliParse(int(argv.size()), argv.data(), &cli, &error), k.ok) << error;
-    if (!k.ok) continue;
+    if (!k.ok) {
+      EXPECT_NE(error.find(k.args[0]), std::string::npos) << error;
+      continue;
+    }
     VmdConfig config = VmdCliConfig(cli);
     EXPECT_EQ(config.bip, k.bip);
     EXPECT_EQ(config.bip_host, k.host);
     EXPECT_EQ(config.bip_port, k.port);
+    EXPECT_EQ(config.bip_broadcast, k.broadcast);
   }
   EXPECT_NE(std::string(VmdUsage()).find("--bip [HOST:]PORT"), std::string::npos);
 }

@@ -100,6 +100,9 @@ TEST_F(Cli, OptionTable) {
       {{"--tcp", "host:"}, false, "", false, "", 0},
       {{"--tcp", ":80"}, false, "", false, "", 0},
       {{"--tcp", "0x10"}, false, "", false, "", 0},
+      {{"--tcp", "5000junk"}, false, "", false, "", 0},
+      {{"--tcp", "127.0.0.1:-1"}, false, "", false, "", 0},
+      {{"--tcp", "10.1.2:80"}, false, "", false, "", 0},
       {{"--tcp"}, false, "", false, "", 0},
       {{"--pipe", ""}, false, "", false, "", 0},
       {{"--pipe", "\\\\.\\PIPE\\"}, false, "", false, "", 0},
@@ -169,6 +172,14 @@ TEST_F(Cli, ADirectoryAsTheSiteStopsTheStart) {
   Child s = Spawn(dir_, {"--site", dir_, "--pipe", "x"});
   EXPECT_EQ(Wait(&s), 1);
   EXPECT_EQ(ReadTextFile(s.err_path), "velmorad: " + dir_ + ": cannot read: Is a directory\n");
+  EXPECT_NE(access((dir_ + "/x").c_str(), F_OK), 0) << "nothing served";
+}
+
+// An empty name names no file: not the demo site served until SIGTERM.
+TEST_F(Cli, AnEmptySitePathIsAMissingFile) {
+  Child s = Spawn(dir_, {"--site", "", "--pipe", "x"});
+  EXPECT_EQ(Wait(&s), 1);
+  EXPECT_EQ(ReadTextFile(s.err_path), "velmorad: '': cannot open: No such file or directory\n");
   EXPECT_NE(access((dir_ + "/x").c_str(), F_OK), 0) << "nothing served";
 }
 

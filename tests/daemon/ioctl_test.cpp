@@ -417,13 +417,19 @@ TEST_F(Ioctl, BroadcastDistributionTableReadWrittenAndSent) {
   EXPECT_TRUE(VmdWaitLog(server_, "BDT of port 1 written: 1 entries", kWaitMs));
 
   EXPECT_EQ(Local(Body(258, U(1))), Status(0));
+  // Without a B/IP port the port is simulated: nothing goes out.
   EXPECT_TRUE(
-      VmdWaitLog(server_, "BDT of 1 entries (the port's) sent from port 1 to 1 BBMDs", kWaitMs));
+      VmdWaitLog(server_,
+                 "BDT of 1 entries (the port's) for 1 BBMDs of the table counted at port 1, "
+                 "not sent: a simulated port",
+                 kWaitMs));
   const Bytes mac = {0xC0, 0xA8, 0x00, 0x09, 0xBA, 0xC0};
   EXPECT_EQ(Local(Body(258, Cat({U(1), Octets(mac), U(2), Octets(first), Octets(second)}))),
             Status(0));
-  EXPECT_TRUE(
-      VmdWaitLog(server_, "BDT of 2 entries (given) sent from port 1 to C0A80009BAC0", kWaitMs));
+  EXPECT_TRUE(VmdWaitLog(
+      server_,
+      "BDT of 2 entries (given) for C0A80009BAC0 counted at port 1, not sent: a simulated port",
+      kWaitMs));
   EXPECT_EQ(Local(Body(68, U(1))), Answer(Cat({U(0), U(2)}))) << "two packets sent";
   // The table is kept as written.
   EXPECT_EQ(Local(Body(256, U(1))), Answer(Cat({U(1), Octets(written)})));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "daemon/vmd_site.h"
 #include "tests/support/deadline.h"
@@ -132,6 +133,36 @@ TEST(Site, ValuesAndDefaults) {
   EXPECT_EQ(site.apdu_timeout_ms, 3000u);
   ASSERT_TRUE(VmdSiteParse(&site, "[daemon]\nmax_apdu = 480\n", "t", &error));
   EXPECT_EQ(site.apdu_timeout_ms, 3000u);
+}
+
+// A MAC is one to seven octets of one or two hex digits in either case,
+// separated by ':'.
+TEST(Site, MacAddresses) {
+  const struct {
+    const char* text;
+    std::vector<uint8_t> mac;  // empty: refused
+  } cases[] = {
+      {"c0:a8:1:A:ba:C0", {0xC0, 0xA8, 0x01, 0x0A, 0xBA, 0xC0}},
+      {"7", {0x07}},
+      {"ff:00:7F:80:01:02:03", {0xFF, 0x00, 0x7F, 0x80, 0x01, 0x02, 0x03}},
+      {"", {}},
+      {":", {}},
+      {"01:", {}},
+      {":01", {}},
+      {"01::02", {}},
+      {"100", {}},
+      {"0x1", {}},
+      {"01-02", {}},
+      {" 01", {}},
+      {"01:02:03:04:05:06:07:08", {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    LinkAddress a{};
+    ASSERT_EQ(VmdParseMac(k.text, &a), !k.mac.empty());
+    if (k.mac.empty()) continue;
+    EXPECT_EQ(std::vector<uint8_t>(a.mac, a.mac + a.macLen), k.mac);
+  }
 }
 
 TEST(Site, BadValuesNameTheirLine) {

@@ -385,7 +385,9 @@ Broadcast distribution table:
   r = Run({"-b", "--port", "1", "--send", "-r:C0A80001BAC0"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + "--- Local Velmora device\n\n");
-  EXPECT_NE(daemon_.Log().find("to C0A80001BAC0"), std::string::npos) << daemon_.Log();
+  // The daemon has no B/IP port here: the send is counted, not made.
+  EXPECT_NE(daemon_.Log().find("for C0A80001BAC0 counted at port 1, not sent"), std::string::npos)
+      << daemon_.Log();
 }
 
 TEST_F(QuelonE2e, FailedControlEndsItsLineAndExitsNonZero) {

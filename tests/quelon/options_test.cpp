@@ -190,7 +190,7 @@ TEST(QuelonOptions, ModesAndConflicts) {
   EXPECT_EQ(Count(log, "port 2 connected"), 1u) << log;
   EXPECT_EQ(Count(log, "port 2 disconnected"), 1u) << log;
   EXPECT_EQ(Count(log, "BDT of port 1 written"), 1u) << log;
-  EXPECT_EQ(Count(log, "sent from port 1"), 2u) << log;
+  EXPECT_EQ(Count(log, "counted at port 1, not sent: a simulated port"), 2u) << log;
 }
 
 }  // namespace
