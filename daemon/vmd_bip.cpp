@@ -318,7 +318,7 @@ void IAm(VmdServer* s, const VmdBipAddress& from, const Npdu& n) {
   iam.payload.assign(data.begin(), data.end());
   std::vector<uint32_t> clients;
   {
-    std::lock_guard<std::mutex> lock(s->links.mu);
+    PlatMutexGuard lock(s->links.mu);
     for (const auto& c : s->links.conns)
       if (!c->ended.load() && c->user.load() != 0) clients.push_back(c->id);
   }
@@ -337,7 +337,7 @@ void Answered(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n,
   if (a.size() < 3) return Drop(s, from, "answer cut short");
   VmdBipRelayed r;
   {
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     auto it = s->bip.relayed.find(a[1]);
     if (at != 0 || n.has_source || it == s->bip.relayed.end() || !(it->second.to == from)) {
       VmdLogLimited(&s->log, "stray answer", from,

@@ -155,7 +155,7 @@ std::optional<VmdClock::time_point> Expire(VmdServer* s) {
   std::vector<VmdBipRelayed> expired;
   std::optional<VmdClock::time_point> next;
   {
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     const auto now = VmdClock::now();
     for (auto it = s->bip.relayed.begin(); it != s->bip.relayed.end();) {
       if (it->second.deadline <= now) {
@@ -298,7 +298,7 @@ void VmdBipClose(VmdServer* s) {
   }
   {
     // The link's clients are going too: what still waits is not confirmed.
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     s->bip.relayed.clear();
   }
   for (int fd : s->bip.fds)
@@ -351,7 +351,7 @@ bool VmdBipRelay(VmdConn* c, const VmdConfirmed& rq, int ack_delay_ms) {
   uint8_t invoke = 0;
   bool full = false;
   {
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     full = s->bip.relayed.size() >= 256;
     if (!full) {
       while (s->bip.relayed.count(s->bip.next_invoke))

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "runtime/platform/plat_file.h"
+#include "runtime/platform/plat_mutex.h"
 #include "runtime/platform/plat_regfile.h"
 
 // A handle names its key by path: every call finds the key afresh in the
@@ -33,7 +33,7 @@ namespace {
 thread_local std::string t_detail;
 // Writers of this process queue here; the flock orders them with other
 // processes.
-std::mutex g_write_lock;
+PlatMutex g_write_lock;
 
 std::string ResolvePath() {
   const char* env = getenv("VELMORA_REGISTRY");
@@ -147,7 +147,7 @@ class WriteLock {
   bool held() const { return fd_ >= 0; }
 
  private:
-  std::lock_guard<std::mutex> guard_;
+  PlatMutexGuard guard_;
   int fd_ = -1;
 };
 
