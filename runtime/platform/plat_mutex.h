@@ -14,9 +14,6 @@ class PLAT_CAPABILITY("mutex") PlatMutex {
 
   void lock() PLAT_ACQUIRE() { mu_.lock(); }
   void unlock() PLAT_RELEASE() { mu_.unlock(); }
-  // For a predicate that a wait runs with the lock held, where the
-  // analysis cannot see it.
-  void AssertHeld() const PLAT_ASSERT_CAPABILITY(this) {}
   std::mutex& Native() PLAT_RETURN_CAPABILITY(this) { return mu_; }
 
  private:
@@ -36,15 +33,15 @@ class PLAT_SCOPED_CAPABILITY PlatMutexGuard {
 };
 
 // As std::unique_lock, which it is underneath: it can leave the mutex and
-// take it back, be handed to a function that locks it for its caller, and
-// be waited on by a std::condition_variable or a PlatCondition.
+// take it back, be left by a function it is handed to (one declared
+// PLAT_RELEASE of the mutex), and be waited on by a std::condition_variable
+// or a PlatCondition.
 class PLAT_SCOPED_CAPABILITY PlatUniqueLock {
  public:
-  PlatUniqueLock() = default;  // holds nothing
   explicit PlatUniqueLock(PlatMutex& mu) PLAT_ACQUIRE(mu) : lock_(mu.Native()) {}
   ~PlatUniqueLock() PLAT_RELEASE() = default;
-  PlatUniqueLock(PlatUniqueLock&&) = default;
-  PlatUniqueLock& operator=(PlatUniqueLock&&) = default;
+  PlatUniqueLock(const PlatUniqueLock&) = delete;
+  PlatUniqueLock& operator=(const PlatUniqueLock&) = delete;
 
   void lock() PLAT_ACQUIRE() { lock_.lock(); }
   void unlock() PLAT_RELEASE() { lock_.unlock(); }
