@@ -64,7 +64,7 @@ void Put16(std::vector<uint8_t>* v, uint16_t x) {
 
 // Each reason is a kind of its own: one sender's flood of one fault hides
 // no other.
-void Drop(VmdServer* s, const VmdBipAddress& from, const char* why) {
+void Drop(VmdServer* s, const VmdBipAddress& from, const char* why) PLAT_EXCLUDES(s->bip.mu) {
   uint64_t n = ++s->bip.dropped;
   VmdLogLimited(&s->log, why, from, "B/IP: datagram from %s dropped: %s (%llu dropped)",
                 VmdBipAddressText(from).c_str(), why, static_cast<unsigned long long>(n));
@@ -74,7 +74,7 @@ void Drop(VmdServer* s, const VmdBipAddress& from, const char* why) {
 // station or to none: anyone could make the port broadcast once for each
 // datagram they send.
 void DropNoStation(VmdServer* s, const VmdBipAddress& from, const VmdBipAddress& source,
-                   const char* what) {
+                   const char* what) PLAT_EXCLUDES(s->bip.mu) {
   uint64_t n = ++s->bip.dropped;
   if (source == from)
     VmdLogLimited(&s->log, what, from,
@@ -335,7 +335,7 @@ void IAm(VmdServer* s, const VmdBipAddress& from, const Npdu& n) {
   iam.payload.assign(data.begin(), data.end());
   std::vector<uint32_t> clients;
   {
-    std::lock_guard<std::mutex> lock(s->links.mu);
+    PlatMutexGuard lock(s->links.mu);
     for (const auto& c : s->links.conns)
       if (!c->ended.load() && c->user.load() != 0) clients.push_back(c->id);
   }
@@ -355,7 +355,7 @@ void Answered(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n,
   VmdBipRelayed r;
   bool stray = false, other_service = false;
   {
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     auto it = s->bip.relayed.find(a[1]);
     stray = at != 0 || n.has_source || it == s->bip.relayed.end() || !(it->second.to == from);
     if (!stray) {
@@ -522,7 +522,7 @@ void BdtResult(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<con
   if (at != 0) return;
   std::optional<VmdBipBdtSent> sent;
   {
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     auto it = std::find_if(s->bip.bdt_sent.begin(), s->bip.bdt_sent.end(),
                            [&](const VmdBipBdtSent& b) { return b.to == from; });
     if (it == s->bip.bdt_sent.end()) return;

@@ -163,7 +163,7 @@ std::optional<VmdClock::time_point> Expire(VmdServer* s) {
   std::vector<VmdBipBdtSent> unanswered;
   std::optional<VmdClock::time_point> next;
   {
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     const auto now = VmdClock::now();
     for (auto it = s->bip.relayed.begin(); it != s->bip.relayed.end();) {
       if (it->second.deadline <= now) {
@@ -307,7 +307,7 @@ void VmdBipClose(VmdServer* s) {
   }
   {
     // The link's clients are going too: what still waits is not confirmed.
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     s->bip.relayed.clear();
   }
   for (int fd : s->bip.fds)
@@ -361,7 +361,7 @@ bool VmdBipRelay(VmdConn* c, const VmdConfirmed& rq, int ack_delay_ms) {
   uint8_t invoke = 0;
   bool full = false;
   {
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     full = s->bip.relayed.size() >= 256;
     if (!full) {
       while (s->bip.relayed.count(s->bip.next_invoke))
@@ -412,7 +412,7 @@ size_t VmdBipSendBdt(VmdServer* s, std::span<const VmdBipAddress> to,
     ++sent;
     const VmdBipBdtSent wait{
         a, bdt.size(), VmdClock::now() + std::chrono::milliseconds(s->config.site.apdu_timeout_ms)};
-    std::lock_guard<std::mutex> lock(s->bip.mu);
+    PlatMutexGuard lock(s->bip.mu);
     // A peer sent the table again waits for one Result, the last one.
     std::vector<VmdBipBdtSent>& waiting = s->bip.bdt_sent;
     auto it = std::find_if(waiting.begin(), waiting.end(),

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 
 #include "daemon/vmd_bip.h"
 #include "daemon/vmd_core.h"
+#include "runtime/platform/plat_mutex.h"
 
 struct VmdConn;
 
@@ -51,10 +51,10 @@ struct VmdBipPortState {
   std::atomic<uint64_t> dropped{0};  // malformed datagrams
   std::atomic<bool> stop{false};
   VmdBipAddress broadcast{};  // where a client's Who-Is goes
-  std::mutex mu;
-  std::map<uint8_t, VmdBipRelayed> relayed;
-  uint8_t next_invoke = 0;
-  std::vector<VmdBipBdtSent> bdt_sent;  // one for each peer at most
+  PlatMutex mu;
+  std::map<uint8_t, VmdBipRelayed> relayed PLAT_GUARDED_BY(mu);
+  uint8_t next_invoke PLAT_GUARDED_BY(mu) = 0;
+  std::vector<VmdBipBdtSent> bdt_sent PLAT_GUARDED_BY(mu);  // one for each peer at most
 };
 
 // The B/IP port (vmd_bip_port.cpp): opened at start when the configuration

@@ -63,7 +63,7 @@ bool SendAll(VmdConn* c, int fd, const uint8_t* p, size_t n, bool bytewise) {
 }
 
 bool ByteAtATime(VmdLinks* links) {
-  std::lock_guard<std::mutex> lock(links->mu);
+  PlatMutexGuard lock(links->mu);
   return links->behaviour.byte_at_a_time;
 }
 
@@ -95,14 +95,14 @@ bool WriteOut(VmdConn* c, int fd, std::span<const VmdOut> pieces, bool bytewise)
 }
 
 // After a failed write nothing more is sent and the reader is woken.
-void WriteFailed(VmdConn* c) {
+void WriteFailed(VmdConn* c) PLAT_REQUIRES(c->mu) {
   c->write_failed = true;
   c->stopping = true;
   if (c->fd >= 0) shutdown(c->fd, SHUT_RDWR);
 }
 
 // Takes the first `n` queued pieces off the queue, to be written.
-std::vector<VmdOut> TakeFrontLocked(VmdConn* c, size_t n) {
+std::vector<VmdOut> TakeFrontLocked(VmdConn* c, size_t n) PLAT_REQUIRES(c->mu) {
   std::vector<VmdOut> pieces;
   pieces.reserve(n + 1);
   for (size_t i = 0; i < n; ++i) {
@@ -114,7 +114,7 @@ std::vector<VmdOut> TakeFrontLocked(VmdConn* c, size_t n) {
 }
 
 void WriterLoop(VmdConn* c) {
-  std::unique_lock<std::mutex> lock(c->mu);
+  PlatUniqueLock lock(c->mu);
   while (!c->stopping) {
     if (c->writing) {  // a reply being written straight from the reader
       c->cv.wait(lock);
@@ -156,7 +156,8 @@ void WriterLoop(VmdConn* c) {
 // Writes the reader's held pieces and `next` (if any) on the calling thread,
 // `lock` held on entry and left on return. Only a writer thread with pieces
 // queued meanwhile (it waits for this write) or a failed write wakes anyone.
-bool WriteHereLocked(VmdConn* c, std::unique_lock<std::mutex>& lock, VmdOut* next) {
+bool WriteHereLocked(VmdConn* c, PlatUniqueLock& lock, VmdOut* next)
+    PLAT_RELEASE(c->mu) PLAT_NO_THREAD_SAFETY_ANALYSIS {
   std::vector<VmdOut> pieces = TakeFrontLocked(c, c->held);
   c->held = 0;
   if (next) pieces.push_back(std::move(*next));
@@ -174,7 +175,8 @@ bool WriteHereLocked(VmdConn* c, std::unique_lock<std::mutex>& lock, VmdOut* nex
 }
 
 // Hands what the reader held to the writer thread.
-void ReleaseHeldLocked(VmdConn* c, std::unique_lock<std::mutex>& lock) {
+void ReleaseHeldLocked(VmdConn* c, PlatUniqueLock& lock)
+    PLAT_RELEASE(c->mu) PLAT_NO_THREAD_SAFETY_ANALYSIS {
   const bool held = c->held > 0;
   c->held = 0;
   lock.unlock();
@@ -183,7 +185,7 @@ void ReleaseHeldLocked(VmdConn* c, std::unique_lock<std::mutex>& lock) {
 
 // Writes what the reader held now, on the reader's own thread.
 void WriteHeldNow(VmdConn* c) {
-  std::unique_lock<std::mutex> lock(c->mu);
+  PlatUniqueLock lock(c->mu);
   if (c->held == 0) return;
   if (c->stopping || c->writing || c->queue.size() != c->held) return ReleaseHeldLocked(c, lock);
   WriteHereLocked(c, lock, nullptr);
@@ -300,13 +302,15 @@ End ReadFrames(VmdConn* c, std::string* why) {
     // that may wait for the client.
     if (!IpcWholeFrameAt(buf.Held(have), c->frame_cap.load())) WriteHeldNow(c);
     {
-      std::unique_lock<std::mutex> lock(c->mu);
+      PlatUniqueLock lock(c->mu);
       if (c->queued_bytes > kQueueLimit && c->held > 0) {
         // The writer's writes are what this waits for: it takes what was held.
         c->held = 0;
         c->cv.notify_all();
       }
-      c->cv.wait(lock, [c] { return c->stopping || c->closing || c->queued_bytes <= kQueueLimit; });
+      c->cv.wait(lock, [c]() PLAT_REQUIRES(c->mu) {
+        return c->stopping || c->closing || c->queued_bytes <= kQueueLimit;
+      });
     }
     // A whole frame at the front of `buf` is handled without another read.
     if (have >= 4) {
@@ -318,7 +322,7 @@ End ReadFrames(VmdConn* c, std::string* why) {
         VmdRecordFrame(s, c, true, {});
         bool ignore;
         {
-          std::lock_guard<std::mutex> sl(s->links.mu);
+          PlatMutexGuard sl(s->links.mu);
           ignore = s->links.behaviour.ignore_disconnect;
         }
         if (!ignore) return End::kDisconnect;
@@ -376,7 +380,7 @@ End ReadFrames(VmdConn* c, std::string* why) {
     ssize_t k = PlatSocketRead(c->fd, buf.data() + have, buf.size() - have);
     c->calls_read++;
     {
-      std::lock_guard<std::mutex> lock(c->mu);
+      PlatMutexGuard lock(c->mu);
       if (c->stopping) return End::kStopped;
     }
     if (k == 0) return have == 0 ? End::kEof : (*why = "link ended inside a frame", End::kError);
@@ -404,7 +408,7 @@ void ReaderLoop(VmdConn* c) {
       VmdOut out = VmdFrameOut({});
       out.last = true;
       {
-        std::lock_guard<std::mutex> lock(c->mu);
+        PlatMutexGuard lock(c->mu);
         // Replies still waiting for their time are not sent after the answer.
         VmdClock::time_point now = VmdClock::now();
         c->queue.erase(std::remove_if(c->queue.begin(), c->queue.end(),
@@ -441,7 +445,7 @@ void ReaderLoop(VmdConn* c) {
       break;
   }
   {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     if (clean)
       c->closing = true;
     else
@@ -452,7 +456,7 @@ void ReaderLoop(VmdConn* c) {
   {
     // What was never written goes now: its buffers belong to the server's
     // pool, which may end before the last hold on this connection.
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     c->queue.clear();
     c->withheld.clear();
     c->queued_bytes = 0;
@@ -461,7 +465,7 @@ void ReaderLoop(VmdConn* c) {
   }
   (clean && !c->write_failed.load() ? s->links.closed : s->links.lost)++;
   {
-    std::lock_guard<std::mutex> lock(s->links.mu);
+    PlatMutexGuard lock(s->links.mu);
     c->ended = true;
   }
   s->links.cv.notify_all();
@@ -482,7 +486,7 @@ bool VmdConnStart(VmdServer* s, std::shared_ptr<VmdConn> conn) {
   } catch (const std::system_error& e) {
     VmdLog(s, "connection %u refused: no thread: %s", c->id, e.what());
     {
-      std::lock_guard<std::mutex> lock(c->mu);
+      PlatMutexGuard lock(c->mu);
       c->stopping = true;
     }
     c->cv.notify_all();
@@ -504,7 +508,7 @@ VmdOut VmdFrameOut(std::span<const uint8_t> message) {
 bool VmdQueue(VmdConn* c, VmdOut out, int delay_ms, bool withhold, VmdWriteBy by) {
   bool bytewise = by != VmdWriteBy::Writer && ByteAtATime(&c->server->links);
   if (out.is_frame && !out.pdu.Held()) out.pdu = VmdPduHold(&c->server->links.pdus);
-  std::unique_lock<std::mutex> lock(c->mu);
+  PlatUniqueLock lock(c->mu);
   if (c->stopping || c->closing) {
     if (out.is_frame) c->server->links.pdus.failures++;
     return false;
@@ -548,7 +552,7 @@ void VmdWriteHeld(VmdConn* c) {
 }
 
 bool VmdTakeBackConfirmation(VmdConn* c, uint32_t index, uint32_t identifier) {
-  std::lock_guard<std::mutex> lock(c->mu);
+  PlatMutexGuard lock(c->mu);
   for (std::vector<VmdOut>* list : {&c->queue, &c->withheld}) {
     // What the reader held has left as far as the client can tell: it goes
     // out with the replies to the frames read with its request.
@@ -567,7 +571,7 @@ bool VmdTakeBackConfirmation(VmdConn* c, uint32_t index, uint32_t identifier) {
 
 void VmdConnShutdown(VmdConn* c) {
   {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     c->stopping = true;
     if (c->fd >= 0) shutdown(c->fd, SHUT_RDWR);
   }
@@ -592,7 +596,7 @@ bool VmdReleaseWithheld(VmdServer* s, uint32_t id) {
   if (!c) return false;
   std::vector<VmdOut> parked;
   {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     parked.swap(c->withheld);
     for (const VmdOut& o : parked)
       c->queued_bytes -= o.bytes.size();

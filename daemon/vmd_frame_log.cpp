@@ -23,7 +23,7 @@ void VmdRecordFrame(VmdServer* s, VmdConn* conn, bool inbound, std::span<const u
   f.index = IpcGet32(m, IPC_OFF_TSM_INDEX);
   f.identifier = IpcGet32(m, IPC_OFF_TSM_ID);
   f.bytes.assign(m.begin(), m.end());
-  std::lock_guard<std::mutex> lock(s->frames.mu);
+  PlatMutexGuard lock(s->frames.mu);
   f.seq = ++s->frames.seq;
   s->frames.bytes += f.bytes.size();
   s->frames.items.push_back(std::move(f));
@@ -36,20 +36,21 @@ void VmdRecordFrame(VmdServer* s, VmdConn* conn, bool inbound, std::span<const u
 }
 
 std::vector<VmdFrame> VmdFrames(VmdServer* s) {
-  std::lock_guard<std::mutex> lock(s->frames.mu);
+  PlatMutexGuard lock(s->frames.mu);
   return {s->frames.items.begin(), s->frames.items.end()};
 }
 
 bool VmdWaitFrame(VmdServer* s, const std::function<bool(const VmdFrame&)>& match, int timeout_ms,
                   VmdFrame* out, uint64_t after) {
-  std::unique_lock<std::mutex> lock(s->frames.mu);
-  return s->frames.cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    for (const VmdFrame& f : s->frames.items) {
-      if (f.seq > after && match(f)) {
-        if (out) *out = f;
-        return true;
-      }
-    }
-    return false;
-  });
+  PlatUniqueLock lock(s->frames.mu);
+  return s->frames.cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                               [&]() PLAT_REQUIRES(s->frames.mu) {
+                                 for (const VmdFrame& f : s->frames.items) {
+                                   if (f.seq > after && match(f)) {
+                                     if (out) *out = f;
+                                     return true;
+                                   }
+                                 }
+                                 return false;
+                               });
 }

@@ -7,14 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 
 #include "daemon/vmd_core.h"
+#include "runtime/platform/plat_mutex.h"
 
 struct VmdFrameLog {
-  std::mutex mu;
+  PlatMutex mu;
   std::condition_variable cv;
-  std::deque<VmdFrame> items;
-  uint64_t seq = 0;
-  size_t bytes = 0;  // message bytes held in `items`
+  std::deque<VmdFrame> items PLAT_GUARDED_BY(mu);
+  uint64_t seq PLAT_GUARDED_BY(mu) = 0;
+  size_t bytes PLAT_GUARDED_BY(mu) = 0;  // message bytes held in `items`
 };

@@ -48,10 +48,16 @@ struct VmdServer {
   VmdFrameLog frames;
 };
 
+// A log line (vmd_log.cpp), never written under a lock that is taken last
+// and alone.
+void VmdLog(VmdServer* server, const char* fmt, ...)
+    PLAT_EXCLUDES(server->log.mu, server->log.limit_mu, server->sim.mu, server->bip.mu,
+                  server->frames.mu);
+
 // Counts a frame, and keeps it in the frame log when the configuration
 // asks for it (vmd_frame_log.cpp).
 void VmdRecordFrame(VmdServer* server, VmdConn* conn, bool inbound,
-                    std::span<const uint8_t> message);
+                    std::span<const uint8_t> message) PLAT_EXCLUDES(server->frames.mu);
 // Counts a frame in its application's statistics (vmd_counters.cpp).
 void VmdCountFrame(VmdConn* conn, bool inbound, std::span<const uint8_t> message);
 // The program at the other end of a local socket; empty when the link does
@@ -71,14 +77,15 @@ enum class VmdWriteBy : uint8_t {
 };
 // Queues bytes due after `delay_ms`; `withhold` parks them instead.
 bool VmdQueue(VmdConn* conn, VmdOut out, int delay_ms, bool withhold,
-              VmdWriteBy by = VmdWriteBy::Writer);
+              VmdWriteBy by = VmdWriteBy::Writer) PLAT_EXCLUDES(conn->mu);
 // Writes what the reader held back for its next piece, when no next piece
 // came.
-void VmdWriteHeld(VmdConn* conn);
+void VmdWriteHeld(VmdConn* conn) PLAT_EXCLUDES(conn->mu);
 VmdOut VmdFrameOut(std::span<const uint8_t> message);
-void VmdConnShutdown(VmdConn* conn);
+void VmdConnShutdown(VmdConn* conn) PLAT_EXCLUDES(conn->mu);
 // Removes a confirmation that has not been written yet; false when there is none.
-bool VmdTakeBackConfirmation(VmdConn* conn, uint32_t index, uint32_t identifier);
+bool VmdTakeBackConfirmation(VmdConn* conn, uint32_t index, uint32_t identifier)
+    PLAT_EXCLUDES(conn->mu);
 
 // Message handling (vmd_proto.cpp). `message` is one whole frame's message
 // bytes. Returns false when the client broke the protocol and must go.
@@ -86,8 +93,9 @@ bool VmdHandleMessage(VmdConn* conn, std::span<const uint8_t> message, std::stri
 // A confirmed request whose confirmation comes later, or never: a cancel
 // takes it back (VmdTakeAwaited), and only then is it gone. False from
 // VmdTakeAwaited when it was not waiting (cancelled, or unknown).
-void VmdAwaitConfirmation(VmdConn* conn, uint32_t index, uint32_t identifier);
-bool VmdTakeAwaited(VmdConn* conn, uint32_t index, uint32_t identifier);
+void VmdAwaitConfirmation(VmdConn* conn, uint32_t index, uint32_t identifier)
+    PLAT_EXCLUDES(conn->mu);
+bool VmdTakeAwaited(VmdConn* conn, uint32_t index, uint32_t identifier) PLAT_EXCLUDES(conn->mu);
 // The confirmation (0x0400) of a request.
 VmdOut VmdConfirmationOut(const VmdConfirmed& request, uint16_t outcome,
                           std::span<const uint8_t> answer);

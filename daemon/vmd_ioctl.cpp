@@ -100,7 +100,7 @@ bool NextIsOctets(const Rq& r, size_t size) {
 
 std::vector<std::shared_ptr<VmdConn>> Apps(VmdServer* s) {
   std::vector<std::shared_ptr<VmdConn>> apps;
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->links.mu);
   for (const auto& c : s->links.conns)
     if (!c->ended.load() && c->user.load() != 0) apps.push_back(c);
   std::sort(apps.begin(), apps.end(),
@@ -123,7 +123,7 @@ IoctlStatus WithApp(Rq& r, F f) {
   if (IoctlStatus st = OneInput(r, &id)) return st;
   std::shared_ptr<VmdConn> c = App(r, id);
   if (!c) return IOCTL_STATUS_INVALID_APP_ID;
-  std::lock_guard<std::mutex> lock(c->mu);
+  PlatMutexGuard lock(c->mu);
   f(*c, c->client);
   return IOCTL_STATUS_OK;
 }
@@ -257,7 +257,7 @@ IoctlStatus DaemonStatus(Rq& r, Out& o) {
   }
   size_t links = 0;
   {
-    std::lock_guard<std::mutex> lock(r.s->links.mu);
+    PlatMutexGuard lock(r.s->links.mu);
     for (const auto& c : r.s->links.conns)
       links += !c->ended.load();
   }
@@ -275,7 +275,7 @@ IoctlStatus IpcStatus(Rq& r, Out& o) {
   }
   std::vector<std::shared_ptr<VmdConn>> links;
   {
-    std::lock_guard<std::mutex> lock(r.s->links.mu);
+    PlatMutexGuard lock(r.s->links.mu);
     for (const auto& c : r.s->links.conns)
       if (!c->ended.load()) links.push_back(c);
   }
@@ -284,7 +284,7 @@ IoctlStatus IpcStatus(Rq& r, Out& o) {
   for (const auto& c : links) {
     apps += c->user.load() != 0;
     bytes += c->read_buffer.load();
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     bytes += c->queued_bytes;
     buffers += 1 + c->queue.size() + c->withheld.size();
   }

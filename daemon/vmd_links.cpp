@@ -4,7 +4,7 @@
 #include "daemon/vmd_internal.h"
 
 std::shared_ptr<VmdConn> VmdFindConn(VmdLinks* links, uint32_t id) {
-  std::lock_guard<std::mutex> lock(links->mu);
+  PlatMutexGuard lock(links->mu);
   std::shared_ptr<VmdConn> best;
   for (auto& c : links->conns) {
     if (id != 0 && c->id == id) return c;
@@ -14,19 +14,20 @@ std::shared_ptr<VmdConn> VmdFindConn(VmdLinks* links, uint32_t id) {
 }
 
 bool VmdWaitAccepted(VmdServer* s, uint32_t n, int timeout_ms) {
-  std::unique_lock<std::mutex> lock(s->links.mu);
+  PlatUniqueLock lock(s->links.mu);
   return s->links.cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                              [&] { return s->links.next_conn > n; });
+                              [&]() PLAT_REQUIRES(s->links.mu) { return s->links.next_conn > n; });
 }
 
 bool VmdWaitEnded(VmdServer* s, uint32_t id, int timeout_ms) {
-  std::unique_lock<std::mutex> lock(s->links.mu);
-  return s->links.cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    if (id == 0 || id >= s->links.next_conn) return false;
-    for (auto& c : s->links.conns)
-      if (c->id == id) return c->ended.load();
-    return true;  // reaped
-  });
+  PlatUniqueLock lock(s->links.mu);
+  return s->links.cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                              [&]() PLAT_REQUIRES(s->links.mu) {
+                                if (id == 0 || id >= s->links.next_conn) return false;
+                                for (auto& c : s->links.conns)
+                                  if (c->id == id) return c->ended.load();
+                                return true;  // reaped
+                              });
 }
 
 bool VmdDrop(VmdServer* s, uint32_t id) {
@@ -38,19 +39,19 @@ bool VmdDrop(VmdServer* s, uint32_t id) {
 }
 
 VmdBehaviour VmdGetBehaviour(VmdServer* s) {
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->links.mu);
   return s->links.behaviour;
 }
 
 void VmdSetBehaviour(VmdServer* s, const VmdBehaviour& b) {
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->links.mu);
   s->links.behaviour = b;
 }
 
 VmdStats VmdGetStats(VmdServer* s) {
   VmdStats st{};
   st.start_time = s->start_time;
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->links.mu);
   st.accepted = s->links.accepted.load();
   st.closed = s->links.closed.load();
   st.lost = s->links.lost.load();

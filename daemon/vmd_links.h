@@ -12,7 +12,6 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,6 +19,7 @@
 
 #include "daemon/vmd_core.h"
 #include "runtime/ipc/ipc_frame.h"
+#include "runtime/platform/plat_mutex.h"
 
 struct VmdPduCounts;
 
@@ -125,23 +125,23 @@ struct VmdConn {
   // acknowledgement, and across taking an index and queuing the request
   // that uses it, so a reused index never overtakes the answer that freed
   // it. Taken before mu.
-  std::mutex server_index_mu;
-  std::mutex mu;
+  PlatMutex server_index_mu PLAT_ACQUIRED_BEFORE(mu);
+  PlatMutex mu;
   std::condition_variable cv;
-  std::vector<VmdOut> queue;     // ordered by (due, seq)
-  std::vector<VmdOut> withheld;  // in the order they were made
-  uint64_t out_seq = 0;
-  size_t queued_bytes = 0;  // in `queue` and `withheld`
-  bool stopping = false;    // the writer ends without writing the rest
-  bool closing = false;     // nothing more is queued (after the last item)
-  bool writing = false;     // a piece is being written; the next one waits
+  std::vector<VmdOut> queue PLAT_GUARDED_BY(mu);     // ordered by (due, seq)
+  std::vector<VmdOut> withheld PLAT_GUARDED_BY(mu);  // in the order they were made
+  uint64_t out_seq PLAT_GUARDED_BY(mu) = 0;
+  size_t queued_bytes PLAT_GUARDED_BY(mu) = 0;  // in `queue` and `withheld`
+  bool stopping PLAT_GUARDED_BY(mu) = false;    // the writer ends without writing the rest
+  bool closing PLAT_GUARDED_BY(mu) = false;     // nothing more is queued (after the last item)
+  bool writing PLAT_GUARDED_BY(mu) = false;     // a piece is being written; the next one waits
   // The reader's pieces at the front of `queue` that wait for its next
   // one (VmdWriteBy::WithNext); the writer thread is not woken for them.
-  size_t held = 0;
+  size_t held PLAT_GUARDED_BY(mu) = 0;
   // The reader's alone: another whole frame of the same read follows the
   // one being handled, so its replies wait to leave with that one's.
   bool read_ahead = false;
-  VmdClient client;
+  VmdClient client PLAT_GUARDED_BY(mu);
 
   // The largest frame read from the client: every message its registered
   // segments of the site's APDU admit, and every ioctl body.
@@ -158,19 +158,20 @@ struct VmdConn {
 };
 
 struct VmdLinks {
-  std::mutex mu;
-  std::condition_variable cv;                   // connection events
-  std::vector<std::shared_ptr<VmdConn>> conns;  // live and ended, not yet reaped
-  uint32_t next_conn = 1;
-  uint32_t next_user = 1;
+  PlatMutex mu;
+  std::condition_variable cv;  // connection events
+  // Live and ended, not yet reaped.
+  std::vector<std::shared_ptr<VmdConn>> conns PLAT_GUARDED_BY(mu);
+  uint32_t next_conn PLAT_GUARDED_BY(mu) = 1;
+  uint32_t next_user PLAT_GUARDED_BY(mu) = 1;
   // Refusals at the link cap since the last accepted link (acceptor only).
   uint64_t refused_at_cap = 0;
-  bool stopping = false;
-  VmdBehaviour behaviour;
-  std::vector<VmdScriptRule> scripts;
-  VmdConfirmedHandler confirmed_handler;
-  VmdUnconfirmedHandler unconfirmed_handler;
-  VmdIoctlHandler ioctl_handler;
+  bool stopping PLAT_GUARDED_BY(mu) = false;
+  VmdBehaviour behaviour PLAT_GUARDED_BY(mu);
+  std::vector<VmdScriptRule> scripts PLAT_GUARDED_BY(mu);
+  VmdConfirmedHandler confirmed_handler PLAT_GUARDED_BY(mu);
+  VmdUnconfirmedHandler unconfirmed_handler PLAT_GUARDED_BY(mu);
+  VmdIoctlHandler ioctl_handler PLAT_GUARDED_BY(mu);
 
   std::atomic<uint64_t> accepted{0}, closed{0}, lost{0};
   std::atomic<uint64_t> incoming{0};      // connections taken off a listener
@@ -181,4 +182,4 @@ struct VmdLinks {
 };
 
 // The connection numbered `id`, or the newest live one for 0 (vmd_links.cpp).
-std::shared_ptr<VmdConn> VmdFindConn(VmdLinks* links, uint32_t id);
+std::shared_ptr<VmdConn> VmdFindConn(VmdLinks* links, uint32_t id) PLAT_EXCLUDES(links->mu);

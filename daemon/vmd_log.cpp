@@ -21,7 +21,7 @@ void Write(VmdLogBook* log, const char* fmt, va_list ap) {
   strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &t);
   char line[600];
   snprintf(line, sizeof line, "%s.%03ld velmorad: %s", stamp, ts.tv_nsec / 1000000, msg);
-  std::lock_guard<std::mutex> lock(log->mu);
+  PlatMutexGuard lock(log->mu);
   if (log->file) {
     fprintf(log->file, "%s\n", line);
     fflush(log->file);
@@ -50,15 +50,16 @@ void VmdLog(VmdServer* s, const char* fmt, ...) {
 }
 
 std::vector<std::string> VmdLogLines(VmdServer* s) {
-  std::lock_guard<std::mutex> lock(s->log.mu);
+  PlatMutexGuard lock(s->log.mu);
   return {s->log.lines.begin(), s->log.lines.end()};
 }
 
 bool VmdWaitLog(VmdServer* s, const std::string& fragment, int timeout_ms) {
-  std::unique_lock<std::mutex> lock(s->log.mu);
-  return s->log.cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] {
-    for (const std::string& l : s->log.lines)
-      if (l.find(fragment) != std::string::npos) return true;
-    return false;
-  });
+  PlatUniqueLock lock(s->log.mu);
+  return s->log.cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                            [&]() PLAT_REQUIRES(s->log.mu) {
+                              for (const std::string& l : s->log.lines)
+                                if (l.find(fragment) != std::string::npos) return true;
+                              return false;
+                            });
 }

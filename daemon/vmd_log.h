@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "daemon/vmd_bip.h"
 #include "daemon/vmd_core.h"
+#include "runtime/platform/plat_mutex.h"
 
 // The lines of one kind of event from one sender (or from the senders past
 // those followed) in the second since `since` (vmd_log_limit.cpp).
@@ -34,17 +34,19 @@ inline constexpr int kVmdLogBurst = 3;
 inline constexpr size_t kVmdLogSenders = 64;
 
 struct VmdLogBook {
-  std::mutex mu;
+  PlatMutex mu;
   std::condition_variable cv;
+  // Set before the server's threads start, and after they end.
   FILE* file = nullptr;  // owned when opened from config.log_path
   bool quiet = false;    // without a file, nothing goes to stderr
-  std::deque<std::string> lines;
-  std::mutex limit_mu;
-  std::vector<VmdLogRun> runs;
+  std::deque<std::string> lines PLAT_GUARDED_BY(mu);
+  PlatMutex limit_mu;
+  std::vector<VmdLogRun> runs PLAT_GUARDED_BY(limit_mu);
 };
 
 // VmdLog on the log alone.
-void VmdLogTo(VmdLogBook* log, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void VmdLogTo(VmdLogBook* log, const char* fmt, ...) PLAT_EXCLUDES(log->mu, log->limit_mu)
+    __attribute__((format(printf, 2, 3)));
 
 // Logs a line of an event that a sender on the network can repeat at will,
 // `kind` (a literal) naming the event: at most kVmdLogBurst a second for
@@ -52,7 +54,8 @@ void VmdLogTo(VmdLogBook* log, const char* fmt, ...) __attribute__((format(print
 // the last of them is logged with "(and N more like it in the last
 // second)" for the others.
 void VmdLogLimited(VmdLogBook* log, const char* kind, const VmdBipAddress& sender, const char* fmt,
-                   ...) __attribute__((format(printf, 4, 5)));
+                   ...) PLAT_EXCLUDES(log->mu, log->limit_mu) __attribute__((format(printf, 4, 5)));
 // Logs the counts of the seconds that are over (of every one with `all`);
 // when the next one that left lines out is over.
-std::optional<VmdClock::time_point> VmdLogLimitedFlush(VmdLogBook* log, bool all = false);
+std::optional<VmdClock::time_point> VmdLogLimitedFlush(VmdLogBook* log, bool all = false)
+    PLAT_EXCLUDES(log->mu, log->limit_mu);

@@ -52,7 +52,7 @@ void VmdLogLimited(VmdLogBook* log, const char* kind, const VmdBipAddress& sende
   va_end(ap);
   std::vector<std::string> lines;
   {
-    std::lock_guard<std::mutex> lock(log->limit_mu);
+    PlatMutexGuard lock(log->limit_mu);
     std::vector<VmdLogRun>& runs = log->runs;
     EndRuns(&runs, false, &lines);
     auto it = std::find_if(runs.begin(), runs.end(),
@@ -83,7 +83,7 @@ std::optional<VmdClock::time_point> VmdLogLimitedFlush(VmdLogBook* log, bool all
   std::vector<std::string> lines;
   std::optional<VmdClock::time_point> next;
   {
-    std::lock_guard<std::mutex> lock(log->limit_mu);
+    PlatMutexGuard lock(log->limit_mu);
     EndRuns(&log->runs, all, &lines);
     for (const VmdLogRun& r : log->runs)
       if (r.left_out > 0 && (!next || r.since + kRunLength < *next)) next = r.since + kRunLength;

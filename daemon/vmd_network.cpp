@@ -4,8 +4,7 @@
 
 namespace {
 
-// The caller holds the simulated site's mu.
-void Ready(VmdServer* s) {
+void Ready(VmdServer* s) PLAT_REQUIRES(s->sim.mu) {
   if (s->sim.ready) return;
   const VmdSite& site = s->config.site;
   for (const VmdPort& p : site.ports)
@@ -21,13 +20,13 @@ void Ready(VmdServer* s) {
 
 void VmdWithPorts(VmdServer* s, const VmdDevice* d,
                   const std::function<void(std::vector<VmdPortLive>&)>& f) {
-  std::lock_guard<std::mutex> lock(s->sim.mu);
+  PlatMutexGuard lock(s->sim.mu);
   Ready(s);
   f(d ? s->sim.devices[d->instance].ports : s->sim.ports);
 }
 
 void VmdCountPackets(VmdServer* s, const VmdDevice& d, bool to_device) {
-  std::lock_guard<std::mutex> lock(s->sim.mu);
+  PlatMutexGuard lock(s->sim.mu);
   Ready(s);
   VmdDeviceNet& net = s->sim.devices[d.instance];
   if (net.route >= 0) {
@@ -39,7 +38,7 @@ void VmdCountPackets(VmdServer* s, const VmdDevice& d, bool to_device) {
 }
 
 void VmdCountBroadcast(VmdServer* s, const std::vector<const VmdDevice*>& reached) {
-  std::lock_guard<std::mutex> lock(s->sim.mu);
+  PlatMutexGuard lock(s->sim.mu);
   Ready(s);
   std::vector<bool> out(s->sim.ports.size(), false);
   for (const VmdDevice* d : reached) {

@@ -66,13 +66,13 @@ bool Registration(const Msg& x) {
   IpcRegisterRequestRead(x.m, &rq);
   VmdBehaviour b;
   {
-    std::lock_guard<std::mutex> lock(s->links.mu);
+    PlatMutexGuard lock(s->links.mu);
     b = s->links.behaviour;
   }
   uint16_t own = IPC_DAEMON_OK;
   const char* refused = nullptr;
   {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     if (c->client.registered) {
       own = IPC_DAEMON_EXISTS;
       refused = "already registered";
@@ -91,11 +91,11 @@ bool Registration(const Msg& x) {
   uint32_t user = 0;
   if (status == IPC_DAEMON_OK && own == IPC_DAEMON_OK) {
     {
-      std::lock_guard<std::mutex> lock(s->links.mu);
+      PlatMutexGuard lock(s->links.mu);
       user = s->links.next_user++;
     }
     std::string name = VmdPeerProgram(c);
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     VmdClient& cl = c->client;
     cl.registered = true;
     cl.user = user;
@@ -113,7 +113,7 @@ bool Registration(const Msg& x) {
     std::copy(rq.fixed, rq.fixed + sizeof cl.services, cl.services);
     cl.name = std::move(name);
   } else {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     user = c->client.user;
   }
   IpcRegisterReply rp{};
@@ -146,7 +146,7 @@ bool Registration(const Msg& x) {
            "connection %u: registered user %u (port %u, %u client and %u server TSMs, "
            "%u process ids)",
            c->id, user, rq.portId, rq.cliPoolSize, rq.srvPoolSize, rq.maxProcessIds);
-    { std::lock_guard<std::mutex> lock(s->links.mu); }  // a waiter is in its predicate or asleep
+    { PlatMutexGuard lock(s->links.mu); }  // a waiter is in its predicate or asleep
     s->links.cv.notify_all();
   } else {
     VmdLog(s, "connection %u: registration answered with status %u%s%s", c->id, status,
@@ -172,7 +172,7 @@ bool Scripted(VmdServer* s, const VmdConfirmed& rq, VmdAnswer* out) {
   VmdAnswer& a = *out;
   VmdConfirmedHandler handler;
   {
-    std::lock_guard<std::mutex> lock(s->links.mu);
+    PlatMutexGuard lock(s->links.mu);
     for (auto it = s->links.scripts.begin(); it != s->links.scripts.end(); ++it) {
       const VmdScriptRule& r = *it;
       if (r.service >= 0 && r.service != rq.params.service) continue;
@@ -201,7 +201,7 @@ bool Scripted(VmdServer* s, const VmdConfirmed& rq, VmdAnswer* out) {
 void VmdAwaitConfirmation(VmdConn* c, uint32_t index, uint32_t identifier) {
   // One transaction per TSM index, and no more of them than a pool can
   // have: a client that reuses indexes or invents them cannot grow the list.
-  std::lock_guard<std::mutex> lock(c->mu);
+  PlatMutexGuard lock(c->mu);
   auto& un = c->client.unanswered;
   un.erase(std::remove_if(un.begin(), un.end(), [&](const auto& e) { return e.first == index; }),
            un.end());
@@ -210,7 +210,7 @@ void VmdAwaitConfirmation(VmdConn* c, uint32_t index, uint32_t identifier) {
 }
 
 bool VmdTakeAwaited(VmdConn* c, uint32_t index, uint32_t identifier) {
-  std::lock_guard<std::mutex> lock(c->mu);
+  PlatMutexGuard lock(c->mu);
   auto& un = c->client.unanswered;
   auto it = std::find(un.begin(), un.end(), std::make_pair(index, identifier));
   if (it == un.end()) return false;
@@ -250,7 +250,7 @@ bool ConfirmedRequest(const Msg& x, std::string* why) {
   rq.request = IpcPayload(x.m);
   bool registered;
   {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     registered = c->client.registered;
   }
   uint16_t own = !registered                    ? IPC_DAEMON_BUSY
@@ -290,7 +290,7 @@ bool ConfirmedRequest(const Msg& x, std::string* why) {
 void Unconfirmed(const Msg& x) {
   VmdUnconfirmedHandler handler;
   {
-    std::lock_guard<std::mutex> lock(x.s->links.mu);
+    PlatMutexGuard lock(x.s->links.mu);
     handler = x.s->links.unconfirmed_handler;
   }
   if (StatusOf(x, IPC_DAEMON_OK) != IPC_DAEMON_OK) return;
@@ -320,7 +320,7 @@ void ServerAnswer(const Msg& x) {
   uint32_t index = IpcGet32(x.m, IPC_OFF_TSM_INDEX), id = IpcGet32(x.m, IPC_OFF_TSM_ID);
   bool known;
   {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     auto it = c->client.server_open.find(index);
     known = it != c->client.server_open.end() && it->second == id;
   }
@@ -331,9 +331,9 @@ void ServerAnswer(const Msg& x) {
   else
     VmdLog(x.s, "connection %u: server transaction (%u,%u) answered with 0x%04X, %u bytes%s", c->id,
            index, id, x.kind, IpcPayloadLength(x.m), known ? "" : " (unknown)");
-  std::lock_guard<std::mutex> order(c->server_index_mu);
+  PlatMutexGuard order(c->server_index_mu);
   if (known && status == IPC_DAEMON_OK) {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     c->client.server_open.erase(index);
   }
   Send(x, Reply(x, status, IpcReplyLength(x.kind, 0)));
@@ -348,7 +348,7 @@ void SetParams(const Msg& x) {
     own = IPC_DAEMON_BAD_PARAMETER;
   if ((p.mask & IPC_PARAM_SEGMENTATION) && p.segmentation > 3) own = IPC_DAEMON_BAD_PARAMETER;
   if (StatusOf(x, own) == IPC_DAEMON_OK) {
-    std::lock_guard<std::mutex> lock(x.c->mu);
+    PlatMutexGuard lock(x.c->mu);
     IpcTransferParams& q = x.c->client.params;
     q.mask |= p.mask;
     if (p.mask & IPC_PARAM_APDU_LENGTH) q.apduLength = p.apduLength;
@@ -367,7 +367,7 @@ void ProcessIds(const Msg& x) {
   uint32_t pid = IpcGet32(x.m, IPC_OFF_PID);
   uint16_t own = IPC_DAEMON_OK;
   {
-    std::lock_guard<std::mutex> lock(x.c->mu);
+    PlatMutexGuard lock(x.c->mu);
     auto it = std::find(cl.process_ids.begin(), cl.process_ids.end(), pid);
     bool known = it != cl.process_ids.end();
     bool full = cl.process_ids.size() >= std::min<size_t>(cl.max_process_ids, kMaxProcessIds);
@@ -412,7 +412,7 @@ bool Values(const Msg& x, std::string* why) {
   uint16_t own = IPC_DAEMON_OK;
   bool set = x.kind == IPC_KIND_SET_VALUE_ALL || x.kind == IPC_KIND_SET_VALUE;
   {
-    std::lock_guard<std::mutex> lock(x.c->mu);
+    PlatMutexGuard lock(x.c->mu);
     auto it = std::find_if(cl.values.begin(), cl.values.end(),
                            [&](const auto& e) { return VmdSameAddress(e.first, a); });
     if (!set) {
@@ -439,7 +439,7 @@ bool Values(const Msg& x, std::string* why) {
 void Ioctl(const Msg& x) {
   VmdIoctlHandler handler;
   {
-    std::lock_guard<std::mutex> lock(x.s->links.mu);
+    PlatMutexGuard lock(x.s->links.mu);
     handler = x.s->links.ioctl_handler;
   }
   std::span<const uint8_t> body = IpcPayload(x.m);
@@ -483,13 +483,13 @@ bool VmdHandleMessage(VmdConn* c, std::span<const uint8_t> m, std::string* why) 
                 IpcSentLength(x.kind, 0));
   }
   {
-    std::lock_guard<std::mutex> lock(c->server->links.mu);
+    PlatMutexGuard lock(c->server->links.mu);
     x.rule = c->server->links.behaviour.rules[slot];
   }
   if (x.kind == IPC_KIND_REGISTER) return Registration(x);
   bool registered;
   {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     registered = c->client.registered;
   }
   if (x.kind == IPC_KIND_CONF_REQUEST) return ConfirmedRequest(x, why);

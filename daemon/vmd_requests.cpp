@@ -21,8 +21,8 @@ std::vector<uint8_t> Indication(uint16_t kind, const VmdIncoming& rq) {
 bool VmdGetClient(VmdServer* s, uint32_t conn, VmdClientInfo* out) {
   std::shared_ptr<VmdConn> c = VmdFindConn(&s->links, conn);
   if (!c) return false;
-  std::lock_guard<std::mutex> lock(c->mu);
-  const VmdClient& cl = c->client;
+  PlatMutexGuard lock(c->mu);
+  const VmdClient cl = c->client;
   *out = VmdClientInfo{};
   out->registered = cl.registered;
   out->user = cl.user;
@@ -52,27 +52,27 @@ bool VmdGetClient(VmdServer* s, uint32_t conn, VmdClientInfo* out) {
 }
 
 void VmdScriptAdd(VmdServer* s, const VmdScriptRule& rule) {
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->links.mu);
   s->links.scripts.push_back(rule);
 }
 
 void VmdScriptClear(VmdServer* s) {
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->links.mu);
   s->links.scripts.clear();
 }
 
 void VmdSetConfirmedHandler(VmdServer* s, VmdConfirmedHandler handler) {
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->links.mu);
   s->links.confirmed_handler = std::move(handler);
 }
 
 void VmdSetUnconfirmedHandler(VmdServer* s, VmdUnconfirmedHandler handler) {
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->links.mu);
   s->links.unconfirmed_handler = std::move(handler);
 }
 
 void VmdSetIoctlHandler(VmdServer* s, VmdIoctlHandler handler) {
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->links.mu);
   s->links.ioctl_handler = std::move(handler);
 }
 
@@ -103,9 +103,9 @@ bool VmdSendConfirmed(VmdServer* s, uint32_t conn, const VmdIncoming& rq, uint32
   std::shared_ptr<VmdConn> c = VmdFindConn(&s->links, conn);
   if (!c) return false;
   uint32_t idx = 0, id = 0;
-  std::lock_guard<std::mutex> order(c->server_index_mu);
+  PlatMutexGuard order(c->server_index_mu);
   {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     VmdClient& cl = c->client;
     while (idx < cl.srv_pool && cl.server_open.count(idx))
       ++idx;
@@ -119,7 +119,7 @@ bool VmdSendConfirmed(VmdServer* s, uint32_t conn, const VmdIncoming& rq, uint32
   IpcPut32(m, IPC_OFF_TSM_INDEX, idx);
   IpcPut32(m, IPC_OFF_TSM_ID, id);
   if (!VmdQueue(c.get(), VmdFrameOut(m), 0, false)) {
-    std::lock_guard<std::mutex> lock(c->mu);
+    PlatMutexGuard lock(c->mu);
     c->client.server_open.erase(idx);
     return false;
   }

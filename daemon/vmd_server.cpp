@@ -38,10 +38,6 @@ int VmdInetSocket(const char* kind, const std::string& host, uint16_t port, int 
 
 namespace {
 
-constexpr size_t kLogKeep = 4000;
-constexpr size_t kFramesKeep = 4000;
-constexpr size_t kFrameBytesKeep = 32u << 20;
-
 // The kernel caps a listen backlog at this: asking for it gets the longest
 // queue the system gives, so a burst of clients waits instead of being
 // dropped and retried.
@@ -168,8 +164,8 @@ int ListenTcp(const std::string& host, uint16_t port, uint16_t* bound, std::stri
   return fd;
 }
 
-// Joins the connections that have ended; the caller holds links->mu.
-void Reap(VmdLinks* links, std::vector<std::shared_ptr<VmdConn>>* done) {
+// Joins the connections that have ended.
+void Reap(VmdLinks* links, std::vector<std::shared_ptr<VmdConn>>* done) PLAT_REQUIRES(links->mu) {
   for (auto it = links->conns.begin(); it != links->conns.end();) {
     if ((*it)->ended.load()) {
       done->push_back(*it);
@@ -206,7 +202,7 @@ bool AcceptOne(VmdServer* s, int lfd, bool tcp) {
   std::vector<std::shared_ptr<VmdConn>> done;
   bool full;
   {
-    std::lock_guard<std::mutex> lock(s->links.mu);
+    PlatMutexGuard lock(s->links.mu);
     Reap(&s->links, &done);
     full = s->links.conns.size() >= s->config.max_links;
     if (!full) {
@@ -235,7 +231,7 @@ bool AcceptOne(VmdServer* s, int lfd, bool tcp) {
     close(fd);
     conn->fd = -1;
     s->links.lost++;
-    std::lock_guard<std::mutex> lock(s->links.mu);
+    PlatMutexGuard lock(s->links.mu);
     conn->ended = true;
   }
   s->links.cv.notify_all();
@@ -325,7 +321,7 @@ VmdServer* VmdStart(const VmdConfig& config, std::string* error) {
 void VmdStop(VmdServer* s) {
   if (!s) return;
   {
-    std::lock_guard<std::mutex> lock(s->links.mu);
+    PlatMutexGuard lock(s->links.mu);
     s->links.stopping = true;
   }
   char c = 1;
@@ -339,7 +335,7 @@ void VmdStop(VmdServer* s) {
   s->tcp_fd = -1;
   std::vector<std::shared_ptr<VmdConn>> conns;
   {
-    std::lock_guard<std::mutex> lock(s->links.mu);
+    PlatMutexGuard lock(s->links.mu);
     conns.swap(s->links.conns);
   }
   for (auto& c : conns)

@@ -287,7 +287,7 @@ void TimeOut(VmdServer* s, const VmdConfirmed& rq, const char* why, VmdAnswer* a
 }  // namespace
 
 VmdDeviceSwitches VmdSwitchesOf(VmdServer* s, const VmdDevice& d) {
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->sim.mu);
   auto it = s->sim.switches.find(d.instance);
   return it != s->sim.switches.end() ? it->second : d.switches;
 }
@@ -361,7 +361,7 @@ void VmdDevicesUnconfirmed(VmdConn* c, const VmdUnconfirmed& rq, const VmdKindRu
 
 bool VmdSetDeviceSwitches(VmdServer* s, uint32_t instance, const VmdDeviceSwitches& switches) {
   if (!VmdSiteFindDevice(s->config.site, instance)) return false;
-  std::lock_guard<std::mutex> lock(s->links.mu);
+  PlatMutexGuard lock(s->sim.mu);
   s->sim.switches[instance] = switches;
   return true;
 }

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <vector>
 
 #include "daemon/vmd_core.h"
+#include "runtime/platform/plat_mutex.h"
 
 struct VmdConn;
 
@@ -28,12 +28,13 @@ struct VmdDeviceNet {
 };
 
 struct VmdSimSite {
-  std::mutex mu;
+  PlatMutex mu;
   // The site's ports and each simulated device's own, made on first use.
-  bool ready = false;
-  std::vector<VmdPortLive> ports;
-  std::map<uint32_t, VmdDeviceNet> devices;        // by device instance
-  std::map<uint32_t, VmdDeviceSwitches> switches;  // tests' changes to the site's
+  bool ready PLAT_GUARDED_BY(mu) = false;
+  std::vector<VmdPortLive> ports PLAT_GUARDED_BY(mu);
+  std::map<uint32_t, VmdDeviceNet> devices PLAT_GUARDED_BY(mu);  // by device instance
+  // Tests' changes to the site's.
+  std::map<uint32_t, VmdDeviceSwitches> switches PLAT_GUARDED_BY(mu);
 };
 
 // The site's simulated devices (vmd_sim.cpp). A confirmed request always

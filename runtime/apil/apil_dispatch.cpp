@@ -1,13 +1,13 @@
 #include "runtime/apil/apil_dispatch.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "bacnet/asn_check.h"
 #include "bacnet/bacnet_enums.h"
 #include "runtime/apil/apil_addr.h"
 #include "runtime/apil/apil_hooks.h"
 #include "runtime/osa/osa.h"
+#include "runtime/platform/plat_mutex.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ constexpr uint32_t kAddressSlots = 2 * sizeof(VelmoraAddress);
 constexpr ApilBuiltinHandler kBuiltins[APIL_UNCONFIRMED_ROWS] = {ApilOnIAm, ApilOnIHave};
 
 struct Tables {
-  std::mutex lock;
-  ApilHandlerRow confirmed[APIL_CONFIRMED_ROWS] = {};
-  ApilHandlerRow unconfirmed[APIL_UNCONFIRMED_ROWS] = {};
-  ApilPrivateTransferHandler privateTransfer = nullptr;
-  void* privateContext = nullptr;
+  PlatMutex lock;
+  ApilHandlerRow confirmed[APIL_CONFIRMED_ROWS] PLAT_GUARDED_BY(lock) = {};
+  ApilHandlerRow unconfirmed[APIL_UNCONFIRMED_ROWS] PLAT_GUARDED_BY(lock) = {};
+  ApilPrivateTransferHandler privateTransfer PLAT_GUARDED_BY(lock) = nullptr;
+  void* privateContext PLAT_GUARDED_BY(lock) = nullptr;
 };
 Tables g_tables;
 
@@ -133,7 +133,7 @@ void ApilNoRelease(void*, void*) {}
 
 bool ApilHandlerSet(const VelmoraHookDescriptor* descriptor, VelmoraServiceHook handler) {
   if (!descriptor) return false;
-  std::lock_guard<std::mutex> g(g_tables.lock);
+  PlatMutexGuard g(g_tables.lock);
   ApilHandlerRow* row = RowOf(descriptor->table, descriptor->service);
   if (!row) return false;
   *row = handler ? ApilHandlerRow{handler, descriptor} : ApilHandlerRow{};
@@ -141,13 +141,13 @@ bool ApilHandlerSet(const VelmoraHookDescriptor* descriptor, VelmoraServiceHook 
 }
 
 ApilHandlerRow ApilHandlerGet(uint8_t table, uint32_t service) {
-  std::lock_guard<std::mutex> g(g_tables.lock);
+  PlatMutexGuard g(g_tables.lock);
   ApilHandlerRow* row = RowOf(table, service);
   return row ? *row : ApilHandlerRow{};
 }
 
 void TsmlHandlerTablesClear() {
-  std::lock_guard<std::mutex> g(g_tables.lock);
+  PlatMutexGuard g(g_tables.lock);
   for (auto& row : g_tables.confirmed)
     row = {};
   for (auto& row : g_tables.unconfirmed)
@@ -157,7 +157,7 @@ void TsmlHandlerTablesClear() {
 }
 
 bool TsmlSetPrivateTransferHandler(ApilPrivateTransferHandler handler, void* context) {
-  std::lock_guard<std::mutex> g(g_tables.lock);
+  PlatMutexGuard g(g_tables.lock);
   g_tables.privateTransfer = handler;
   g_tables.privateContext = context;
   return true;
@@ -167,7 +167,7 @@ uint32_t TsmlPrivateTransferCall(SrvTsm* tsm, const TsmSrvInfo* description) {
   ApilPrivateTransferHandler handler;
   void* context;
   {
-    std::lock_guard<std::mutex> g(g_tables.lock);
+    PlatMutexGuard g(g_tables.lock);
     handler = g_tables.privateTransfer;
     context = g_tables.privateContext;
   }
@@ -242,7 +242,7 @@ ServerResult TsmlHandlerLookup(ApilHandlerRow* row, uint32_t service) {
   *row = ApilHandlerGet(APIL_TABLE_CONFIRMED, service);
   if (row->handler) return APIL_RESULT_ACK;
   if (service == BACNET_SERVICE_PRIVATE_TRANSFER) {
-    std::lock_guard<std::mutex> g(g_tables.lock);
+    PlatMutexGuard g(g_tables.lock);
     if (g_tables.privateTransfer) return APIL_RESULT_ACK;
   }
   // The library serves no confirmed service of its own.

@@ -30,11 +30,11 @@ bool GateTake() {
 void GateRelease() { g_gate.fetch_add(1); }
 
 struct Calls {
-  std::mutex lock;
+  PlatMutex lock;
   std::condition_variable left;
-  uint32_t active = 0;
-  bool open = false;  // calls are admitted
-  bool terminating = false;
+  uint32_t active PLAT_GUARDED_BY(lock) = 0;
+  bool open PLAT_GUARDED_BY(lock) = false;  // calls are admitted
+  bool terminating PLAT_GUARDED_BY(lock) = false;
 };
 // Never torn down: calls may still be inside the library when the program
 // exits without VelmoraTerminate.
@@ -42,12 +42,12 @@ Calls& g_calls = *new Calls;
 
 // Started by VelmoraInit (the transaction layer may also be opened alone).
 bool LibraryStarted() {
-  std::lock_guard<std::mutex> g(g_calls.lock);
+  PlatMutexGuard g(g_calls.lock);
   return g_calls.open;
 }
 
 void SetCallsOpen(bool open) {
-  std::lock_guard<std::mutex> g(g_calls.lock);
+  PlatMutexGuard g(g_calls.lock);
   g_calls.open = open;
   g_calls.terminating = !open;
   AsnPropertyQueryOpen(open);
@@ -118,19 +118,19 @@ void ApilUnlock(bool taken) {
 }
 
 ApilCall::ApilCall() {
-  std::lock_guard<std::mutex> g(g_calls.lock);
+  PlatMutexGuard g(g_calls.lock);
   admitted_ = g_calls.open;
   if (admitted_) ++g_calls.active;
 }
 
 ApilCall::~ApilCall() {
   if (!admitted_) return;
-  std::lock_guard<std::mutex> g(g_calls.lock);
+  PlatMutexGuard g(g_calls.lock);
   if (--g_calls.active == 0) g_calls.left.notify_all();
 }
 
 bool ApilTerminating() {
-  std::lock_guard<std::mutex> g(g_calls.lock);
+  PlatMutexGuard g(g_calls.lock);
   return g_calls.terminating;
 }
 
@@ -193,14 +193,14 @@ void VelmoraTerminate() {
   // the last call has left.
   TsmlMarkClosed();
   {
-    std::unique_lock<std::mutex> g(g_calls.lock);
-    g_calls.left.wait(g, [] { return g_calls.active == 0; });
+    PlatUniqueLock g(g_calls.lock);
+    g_calls.left.wait(g, []() PLAT_REQUIRES(g_calls.lock) { return g_calls.active == 0; });
   }
   TsmlShutdown();
   TsmlHandlerTablesClear();
   FreeTable();
   {
-    std::lock_guard<std::mutex> g(g_calls.lock);
+    PlatMutexGuard g(g_calls.lock);
     g_calls.terminating = false;
   }
   GateRelease();

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 #include "bacnet/asn_check.h"
 #include "bacnet/asn_service.h"
@@ -13,6 +12,7 @@
 #include "runtime/ioctl/ioctl_body.h"
 #include "runtime/osa/handle_table.h"
 #include "runtime/osa/osa.h"
+#include "runtime/platform/plat_mutex.h"
 #include "runtime/platform/plat_sync.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr uint32_t kTableHint = 16;
 
 // The table lives from the first request (or server registration) after a
 // start-up until the library's end hook.
-std::mutex g_initLock;
+PlatMutex g_initLock;
 std::atomic<HandleTable*> g_table{nullptr};
 std::atomic<bool> g_ready{false};
 
@@ -33,7 +33,7 @@ void RequestFree(void* object) {
 }
 
 void IoctlModuleCleanup() {
-  std::lock_guard<std::mutex> guard(g_initLock);
+  PlatMutexGuard guard(g_initLock);
   g_ready = false;
   if (HandleTable* table = g_table.exchange(nullptr)) HandleTableDestroy(table);
 }
@@ -76,7 +76,7 @@ bool StateMatches(uint32_t state, uint32_t wanted, IoctlMatch match) {
 }  // namespace
 
 bool IoctlModuleInit() {
-  std::lock_guard<std::mutex> guard(g_initLock);
+  PlatMutexGuard guard(g_initLock);
   if (g_ready) return true;
   HandleTable* table = HandleTableCreate(kTableHint, RequestFree);
   if (!table) return false;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "runtime/osa/osa.h"
+#include "runtime/platform/plat_mutex.h"
 
 namespace {
 
@@ -20,16 +20,16 @@ static_assert(sizeof(IpcMsgBlock) % alignof(IpcMsg) == 0 && kSlotSize % alignof(
 // The pool. Its lock is a plain constant-initialised mutex so that it lives
 // as long as the process: messages may come back after the last user left.
 struct Pool {
-  std::mutex lock;
-  IpcMsg* freeList = nullptr;
-  IpcMsgBlock* blocks = nullptr;
-  uint32_t users = 0;
-  uint32_t blockCount = 0;
-  uint32_t freeCount = 0;
-  uint32_t held = 0;
+  PlatMutex lock;
+  IpcMsg* freeList PLAT_GUARDED_BY(lock) = nullptr;
+  IpcMsgBlock* blocks PLAT_GUARDED_BY(lock) = nullptr;
+  uint32_t users PLAT_GUARDED_BY(lock) = 0;
+  uint32_t blockCount PLAT_GUARDED_BY(lock) = 0;
+  uint32_t freeCount PLAT_GUARDED_BY(lock) = 0;
+  uint32_t held PLAT_GUARDED_BY(lock) = 0;
   // The blocks live in the private heap, which goes with the last
   // operating-system-layer reference: the pool keeps one while it has any.
-  bool osaHeld = false;
+  bool osaHeld PLAT_GUARDED_BY(lock) = false;
 };
 
 Pool g_pool;
@@ -45,8 +45,7 @@ void InitMsg(IpcMsg* msg, uint32_t capacity) {
   std::memset(AreaOf(msg), 0, IPC_PAYLOAD_OFFSET);
 }
 
-// Under the pool lock.
-bool Grow() {
+bool Grow() PLAT_REQUIRES(g_pool.lock) {
   auto* raw = static_cast<uint8_t*>(OsaMemAlloc(kBlockSize));
   if (raw == nullptr) return false;
   auto* block = reinterpret_cast<IpcMsgBlock*>(raw);
@@ -63,9 +62,9 @@ bool Grow() {
   return true;
 }
 
-// Under the pool lock. True when the caller must drop the pool's reference
-// of the operating-system layer (after leaving the lock).
-bool TearDownIfIdle() {
+// True when the caller must drop the pool's reference of the
+// operating-system layer (after leaving the lock).
+bool TearDownIfIdle() PLAT_REQUIRES(g_pool.lock) {
   if (g_pool.users != 0 || g_pool.held != 0 || !g_pool.osaHeld) return false;
   while (g_pool.blocks != nullptr) {
     IpcMsgBlock* next = g_pool.blocks->link;
@@ -85,20 +84,20 @@ bool TearDownIfIdle() {
 
 bool IpcMsgPoolAcquire() {
   {
-    std::lock_guard guard(g_pool.lock);
+    PlatMutexGuard guard(g_pool.lock);
     // Counted first: a user keeps the blocks from being torn down.
     ++g_pool.users;
     if (g_pool.osaHeld) return true;
   }
   if (OsaInit() == nullptr) {
-    std::lock_guard guard(g_pool.lock);
+    PlatMutexGuard guard(g_pool.lock);
     --g_pool.users;
     return false;
   }
   bool ok = true;
   bool extraRef = false;
   {
-    std::lock_guard guard(g_pool.lock);
+    PlatMutexGuard guard(g_pool.lock);
     if (g_pool.osaHeld) {
       extraRef = true;
     } else if (Grow()) {
@@ -116,7 +115,7 @@ bool IpcMsgPoolAcquire() {
 void IpcMsgPoolRelease() {
   bool term;
   {
-    std::lock_guard guard(g_pool.lock);
+    PlatMutexGuard guard(g_pool.lock);
     if (g_pool.users == 0) return;
     --g_pool.users;
     term = TearDownIfIdle();
@@ -125,7 +124,7 @@ void IpcMsgPoolRelease() {
 }
 
 IpcMsg* IpcMsgPoolGet() {
-  std::lock_guard guard(g_pool.lock);
+  PlatMutexGuard guard(g_pool.lock);
   if (g_pool.freeList == nullptr && (!g_pool.osaHeld || !Grow())) return nullptr;
   IpcMsg* msg = g_pool.freeList;
   g_pool.freeList = msg->next;
@@ -159,7 +158,7 @@ void IpcMsgFree(IpcMsg* msg) {
   }
   bool term;
   {
-    std::lock_guard guard(g_pool.lock);
+    PlatMutexGuard guard(g_pool.lock);
     msg->next = g_pool.freeList;
     g_pool.freeList = msg;
     ++g_pool.freeCount;
@@ -178,7 +177,7 @@ void IpcMsgFreeChain(IpcMsg* msg) {
 }
 
 IpcMsgPoolStats IpcMsgPoolGetStats() {
-  std::lock_guard guard(g_pool.lock);
+  PlatMutexGuard guard(g_pool.lock);
   return {g_pool.users, g_pool.blockCount, g_pool.freeCount, g_pool.held};
 }
 

@@ -178,9 +178,13 @@ bool IpcTransportClose(IpcTransport* t) {
   // A thread may still be leaving IpcWriteFrame after sending what others
   // queued, the closing thread's disconnect among them: it goes first, and
   // a write that still waits for the peer fails now.
+  IpcMsg* queued;
   for (bool shut = false;; std::this_thread::yield()) {
     PlatLockGuard guard(&t->writeLock);
-    if (!t->writing) break;
+    if (!t->writing) {
+      queued = t->queued;
+      break;
+    }
     if (!shut) IpcTransportShutdown(t);
     shut = true;
   }
@@ -188,7 +192,7 @@ bool IpcTransportClose(IpcTransport* t) {
   PlatLockDelete(&t->readLock);
   PlatLockDelete(&t->writeLock);
   IpcMsgFree(t->carry.msg);
-  IpcMsgFreeChain(t->queued);
+  IpcMsgFreeChain(queued);
   t->~IpcTransport();
   OsaMemFree(t);
   return closed;

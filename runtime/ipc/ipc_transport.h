@@ -23,9 +23,10 @@ struct IpcTransport {
   PlatLock writeLock;  // the three below; never held across a write
   IpcReadCarry carry;
   bool isTcp;
-  bool writing;    // a thread writes: frames given meanwhile queue for it
-  IpcMsg* queued;  // those frames, in the order given
-  IpcMsg* queuedLast;
+  // A thread writes: frames given meanwhile queue for it.
+  bool writing PLAT_GUARDED_BY(writeLock);
+  IpcMsg* queued PLAT_GUARDED_BY(writeLock);  // those frames, in the order given
+  IpcMsg* queuedLast PLAT_GUARDED_BY(writeLock);
 };
 
 // Why a frame read gave no message.

@@ -24,9 +24,10 @@ struct HandleTable {
   uint32_t mask;         // slot count - 1
   PlatLock lookup_lock;  // held while a slot is read or written
   HandleDestroyFn destroy;
-  uint32_t last_handle;  // the generator's state
-  uint32_t count;
-  PlatLock update_lock;  // serialises insertions and removals; taken before lookup_lock
+  uint32_t last_handle PLAT_GUARDED_BY(update_lock);  // the generator's state
+  uint32_t count PLAT_GUARDED_BY(update_lock);
+  // Serialises insertions and removals.
+  PlatLock update_lock PLAT_ACQUIRED_BEFORE(lookup_lock);
 };
 
 // Hints of HANDLE_TABLE_HINT_LIMIT and above are refused, as is a growth
@@ -48,6 +49,6 @@ void* HandleTableLookup(HandleTable* table, uint32_t handle);
 void HandleTableRelease(HandleTable* table, void* object);
 // Drops the table's reference; an unknown handle does nothing.
 void HandleTableRemove(HandleTable* table, uint32_t handle);
-// Doubles the slot array, called under the update lock; false with the
-// table unchanged when the doubled array cannot be had.
-bool HandleTableGrow(HandleTable* table);
+// Doubles the slot array; false with the table unchanged when the doubled
+// array cannot be had.
+bool HandleTableGrow(HandleTable* table) PLAT_REQUIRES(table->update_lock);

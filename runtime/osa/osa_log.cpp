@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 
 #include "runtime/osa/osa.h"
 #include "runtime/osa/osa_internal.h"
 #include "runtime/platform/plat_debug.h"
 #include "runtime/platform/plat_file.h"
+#include "runtime/platform/plat_mutex.h"
 #include "runtime/platform/plat_registry.h"
 #include "runtime/platform/plat_time.h"
 
@@ -19,9 +19,9 @@ static_assert(std::size(kLevelText) == OSA_LOG_DEBUG);
 
 // Always usable, so that lines logged before start-up or after shut-down go
 // to the debug output instead of a dead lock.
-std::mutex g_log_lock;
-PlatAppendFile* g_log_file = nullptr;
-char g_line[OSA_LOG_LINE_SIZE];
+PlatMutex g_log_lock;
+PlatAppendFile* g_log_file PLAT_GUARDED_BY(g_log_lock) = nullptr;
+char g_line[OSA_LOG_LINE_SIZE] PLAT_GUARDED_BY(g_log_lock);
 
 // The message is cut so that prefix, message and line end (CR LF, or LF and
 // the terminator) always fit the buffer.
@@ -32,7 +32,7 @@ constexpr size_t kMaxText = OSA_LOG_LINE_SIZE - 2;
 void OsaLogV(int level, const char* format, va_list args) {
   if (level == OSA_LOG_DEBUG) return;
   const char* text = (level >= OSA_LOG_EMERGENCY && level < OSA_LOG_DEBUG) ? kLevelText[level] : "";
-  std::lock_guard<std::mutex> guard(g_log_lock);
+  PlatMutexGuard guard(g_log_lock);
   int n;
   if (g_log_file) {
     n = snprintf(g_line, sizeof g_line, "%9" PRIu32 ": [%" PRIu32 "] %s: ", PlatTickCount(),
@@ -104,14 +104,14 @@ bool OsaLogOpen(void) {
     OsaLog(OSA_LOG_ERROR, "Cannot open specified log file: Error=%" PRId32, error);
     return false;
   }
-  std::lock_guard<std::mutex> guard(g_log_lock);
+  PlatMutexGuard guard(g_log_lock);
   PlatAppendFileClose(g_log_file);
   g_log_file = file;
   return true;
 }
 
 bool OsaLogClose(void) {
-  std::lock_guard<std::mutex> guard(g_log_lock);
+  PlatMutexGuard guard(g_log_lock);
   PlatAppendFileClose(g_log_file);
   g_log_file = nullptr;
   return true;

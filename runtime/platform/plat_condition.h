@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "runtime/platform/plat_mutex.h"
+
 class PlatCondition {
  public:
   PlatCondition() = default;
@@ -18,9 +20,12 @@ class PlatCondition {
   // Wakes every thread waiting now; no system call when none waits.
   void NotifyAll();
 
-  // Waits, with `lock` held on entry and on return, until `done()` holds.
+  // Waits, with `lock` (a PlatUniqueLock or PlatUncheckedLock) held on
+  // entry and on return, until `done()` holds. `done` runs with the lock
+  // held (a lambda says so with PLAT_REQUIRES); the analysis cannot follow
+  // the lock through the parameter.
   template <class Pred>
-  void Wait(std::unique_lock<std::mutex>& lock, Pred done) {
+  void Wait(std::unique_lock<std::mutex>& lock, Pred done) PLAT_NO_THREAD_SAFETY_ANALYSIS {
     while (!done())
       WaitOnce(lock, -1);
   }
@@ -28,7 +33,8 @@ class PlatCondition {
   // As Wait, for at most `ms` milliseconds; false when `done()` still does
   // not hold then.
   template <class Pred>
-  bool WaitFor(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds ms, Pred done) {
+  bool WaitFor(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds ms,
+               Pred done) PLAT_NO_THREAD_SAFETY_ANALYSIS {
     const auto until = std::chrono::steady_clock::now() + ms;
     while (!done()) {
       const auto left =

@@ -6,8 +6,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
+
+#include "runtime/platform/plat_mutex.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void WriteStderr(const char* text, size_t length) {
 
 void StderrSink(void*, const char* text) { WriteStderr(text, strlen(text)); }
 
-std::mutex g_sink_lock;
+PlatMutex g_sink_lock;
 PlatDebugSink g_sink = StderrSink;
 void* g_sink_context = nullptr;
 std::atomic<PlatCheckFn> g_check_fn{nullptr};
@@ -39,12 +40,12 @@ bool IsLinux() {
 void PlatDebugOutput(const char* text) {
   if (!text) return;
   // The sink runs under the lock: a sink being replaced is never still in use.
-  std::lock_guard<std::mutex> guard(g_sink_lock);
+  PlatMutexGuard guard(g_sink_lock);
   g_sink(g_sink_context, text);
 }
 
 void PlatSetDebugSink(PlatDebugSink sink, void* context) {
-  std::lock_guard<std::mutex> guard(g_sink_lock);
+  PlatMutexGuard guard(g_sink_lock);
   g_sink = sink ? sink : StderrSink;
   g_sink_context = sink ? context : nullptr;
 }

@@ -1,15 +1,16 @@
 #include "runtime/platform/plat_heap.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <new>
 #include <unordered_map>
+
+#include "runtime/platform/plat_mutex.h"
 
 // The heap keeps each block's size beside it rather than in a header, so a
 // pointer that is not one of its blocks (or was freed already) is refused
 // without being touched.
 struct PlatHeap {
-  std::mutex m;
+  PlatMutex m;
   std::unordered_map<void*, size_t> blocks;
 };
 
@@ -37,7 +38,7 @@ void* PlatHeapAlloc(PlatHeap* heap, size_t size) {
   void* block = malloc(size == 0 ? 1 : size);
   if (!block) return nullptr;
   try {
-    std::lock_guard<std::mutex> guard(heap->m);
+    PlatMutexGuard guard(heap->m);
     heap->blocks.emplace(block, size);
   } catch (const std::bad_alloc&) {
     free(block);
@@ -49,7 +50,7 @@ void* PlatHeapAlloc(PlatHeap* heap, size_t size) {
 bool PlatHeapFree(PlatHeap* heap, void* block) {
   if (!heap || !block) return false;
   {
-    std::lock_guard<std::mutex> guard(heap->m);
+    PlatMutexGuard guard(heap->m);
     if (heap->blocks.erase(block) == 0) return false;
   }
   free(block);
@@ -58,7 +59,7 @@ bool PlatHeapFree(PlatHeap* heap, void* block) {
 
 size_t PlatHeapSize(PlatHeap* heap, const void* block) {
   if (!heap || !block) return PLAT_HEAP_BAD_SIZE;
-  std::lock_guard<std::mutex> guard(heap->m);
+  PlatMutexGuard guard(heap->m);
   const auto it = heap->blocks.find(const_cast<void*>(block));
   return it == heap->blocks.end() ? PLAT_HEAP_BAD_SIZE : it->second;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "runtime/platform/plat_mutex.h"
+
 namespace {
 
 std::recursive_mutex* AsMutex(PlatLock* lock) {
@@ -25,9 +27,12 @@ std::recursive_mutex* AsMutex(PlatLock* lock) {
 
 void PlatLockInit(PlatLock* lock) { new (lock->storage) std::recursive_mutex(); }
 void PlatLockDelete(PlatLock* lock) { AsMutex(lock)->~recursive_mutex(); }
-void PlatLockEnter(PlatLock* lock) { AsMutex(lock)->lock(); }
-bool PlatLockTryEnter(PlatLock* lock) { return AsMutex(lock)->try_lock(); }
-void PlatLockLeave(PlatLock* lock) { AsMutex(lock)->unlock(); }
+// The lock is the storage's mutex, which the analysis does not know as it.
+void PlatLockEnter(PlatLock* lock) PLAT_NO_THREAD_SAFETY_ANALYSIS { AsMutex(lock)->lock(); }
+bool PlatLockTryEnter(PlatLock* lock) PLAT_NO_THREAD_SAFETY_ANALYSIS {
+  return AsMutex(lock)->try_lock();
+}
+void PlatLockLeave(PlatLock* lock) PLAT_NO_THREAD_SAFETY_ANALYSIS { AsMutex(lock)->unlock(); }
 
 namespace {
 
@@ -60,11 +65,11 @@ size_t PlatRuntimeDir(char* buffer, size_t room) {
 // file is opened for each hold, so that a forked child never shares the
 // parent's open file (and with it the parent's lock).
 struct NamedMutexState {
-  std::mutex m;
+  PlatMutex m;
   std::condition_variable cv;
-  std::thread::id owner;
-  unsigned depth = 0;
-  int fd = -1;
+  std::thread::id owner PLAT_GUARDED_BY(m);
+  unsigned depth PLAT_GUARDED_BY(m) = 0;
+  int fd PLAT_GUARDED_BY(m) = -1;
   std::string path;
 };
 
@@ -74,7 +79,7 @@ struct PlatNamedMutex {
 
 namespace {
 
-std::mutex g_names_lock;
+PlatMutex g_names_lock;
 // States are kept for the process's life: names are a small, fixed set.
 std::map<std::string, NamedMutexState*>& Names() {
   static auto* names = new std::map<std::string, NamedMutexState*>();
@@ -100,7 +105,7 @@ PlatNamedMutex* PlatNamedMutexOpen(const char* name) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   close(fd);
-  std::lock_guard<std::mutex> guard(g_names_lock);
+  PlatMutexGuard guard(g_names_lock);
   NamedMutexState*& state = Names()[name];
   if (!state) {
     state = new NamedMutexState();
@@ -112,13 +117,13 @@ PlatNamedMutex* PlatNamedMutexOpen(const char* name) {
 bool PlatNamedMutexWait(PlatNamedMutex* mutex) {
   if (!mutex) return false;
   NamedMutexState* s = mutex->state;
-  std::unique_lock<std::mutex> guard(s->m);
+  PlatUniqueLock guard(s->m);
   const auto self = std::this_thread::get_id();
   if (s->depth > 0 && s->owner == self) {
     ++s->depth;
     return true;
   }
-  s->cv.wait(guard, [s] { return s->depth == 0; });
+  s->cv.wait(guard, [s]() PLAT_REQUIRES(s->m) { return s->depth == 0; });
   // Owned in-process while waiting for other processes: other threads queue
   // on the condition, not on the file, and the state's own lock is free for
   // them meanwhile.
@@ -147,7 +152,7 @@ bool PlatNamedMutexWait(PlatNamedMutex* mutex) {
 bool PlatNamedMutexRelease(PlatNamedMutex* mutex) {
   if (!mutex) return false;
   NamedMutexState* s = mutex->state;
-  std::lock_guard<std::mutex> guard(s->m);
+  PlatMutexGuard guard(s->m);
   if (s->depth == 0 || s->owner != std::this_thread::get_id()) return false;
   if (--s->depth == 0) {
     close(s->fd);  // drops the flock

@@ -5,26 +5,28 @@
 #include <cstddef>
 #include <mutex>
 
+#include "runtime/platform/plat_thread_safety.h"
+
 // Re-entrant: the owning thread may enter again and must leave as often.
 // Raw storage keeps records that embed a lock trivially copyable (they can be
 // zeroed); PlatLockInit constructs it, PlatLockDelete destroys it.
-struct PlatLock {
+struct PLAT_CAPABILITY("mutex") PlatLock {
   alignas(std::recursive_mutex) unsigned char storage[sizeof(std::recursive_mutex)];
 };
 
 void PlatLockInit(PlatLock* lock);
 void PlatLockDelete(PlatLock* lock);
-void PlatLockEnter(PlatLock* lock);
-bool PlatLockTryEnter(PlatLock* lock);
-void PlatLockLeave(PlatLock* lock);
+void PlatLockEnter(PlatLock* lock) PLAT_ACQUIRE(lock);
+bool PlatLockTryEnter(PlatLock* lock) PLAT_TRY_ACQUIRE(true, lock);
+void PlatLockLeave(PlatLock* lock) PLAT_RELEASE(lock);
 
 // Scope guard for C++ callers; a NULL lock is no lock.
-class PlatLockGuard {
+class PLAT_SCOPED_CAPABILITY PlatLockGuard {
  public:
-  explicit PlatLockGuard(PlatLock* lock) : lock_(lock) {
+  explicit PlatLockGuard(PlatLock* lock) PLAT_ACQUIRE(lock) : lock_(lock) {
     if (lock_) PlatLockEnter(lock_);
   }
-  ~PlatLockGuard() {
+  ~PlatLockGuard() PLAT_RELEASE() {
     if (lock_) PlatLockLeave(lock_);
   }
   PlatLockGuard(const PlatLockGuard&) = delete;

@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runtime/platform/plat_file.h"
+#include "runtime/platform/plat_mutex.h"
 #include "runtime/platform/plat_regfile.h"
 
 // A handle names its key by path: every call finds the key afresh in the
@@ -35,7 +35,7 @@ namespace {
 thread_local std::string t_detail;
 // Writers of this process queue here; the flock orders them with other
 // processes.
-std::mutex g_write_lock;
+PlatMutex g_write_lock;
 
 // The store as last read, and the text it was parsed from. Every reader
 // reads the whole file and parses it again only when its bytes differ from
@@ -46,8 +46,8 @@ struct Snapshot {
   RegStore store;
 };
 
-std::mutex g_snapshot_lock;
-std::shared_ptr<const Snapshot> g_snapshot;
+PlatMutex g_snapshot_lock;
+std::shared_ptr<const Snapshot> g_snapshot PLAT_GUARDED_BY(g_snapshot_lock);
 
 std::string ResolvePath() {
   const char* env = getenv("VELMORA_REGISTRY");
@@ -120,7 +120,7 @@ bool FileHolds(const std::string& file, std::string_view text) {
 // The store the file now holds, for reading.
 PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapshot>* snapshot) {
   if (file.empty()) return NoFile();
-  std::lock_guard<std::mutex> guard(g_snapshot_lock);
+  PlatMutexGuard guard(g_snapshot_lock);
   if (g_snapshot && FileHolds(file, g_snapshot->text)) {
     *snapshot = g_snapshot;
     return PLAT_ERROR_SUCCESS;
@@ -220,7 +220,7 @@ class WriteLock {
   bool held() const { return fd_ >= 0; }
 
  private:
-  std::lock_guard<std::mutex> guard_;
+  PlatMutexGuard guard_;
   int fd_ = -1;
 };
 

@@ -5,15 +5,15 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <string>
+
+#include "runtime/platform/plat_mutex.h"
 
 namespace {
 
 // Waits for ready() under guard for at most ms (PLAT_INFINITE: no limit).
 template <class Ready>
-bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& guard, uint32_t ms,
-             Ready ready) {
+bool WaitFor(std::condition_variable& cv, PlatUniqueLock& guard, uint32_t ms, Ready ready) {
   if (ms == PLAT_INFINITE) {
     cv.wait(guard, ready);
     return true;
@@ -24,26 +24,23 @@ bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& guard, u
 }  // namespace
 
 struct PlatSemaphore {
-  std::mutex m;
+  PlatSemaphore(int32_t initial, int32_t most) : count(initial), maximum(most) {}
+  PlatMutex m;
   std::condition_variable cv;
-  int32_t count;
+  int32_t count PLAT_GUARDED_BY(m);
   int32_t maximum;
 };
 
 PlatSemaphore* PlatSemaphoreCreate(int32_t initial, int32_t maximum) {
   if (initial < 0 || maximum < 1 || initial > maximum) return nullptr;
-  auto* sem = new (std::nothrow) PlatSemaphore();
-  if (!sem) return nullptr;
-  sem->count = initial;
-  sem->maximum = maximum;
-  return sem;
+  return new (std::nothrow) PlatSemaphore(initial, maximum);
 }
 
 void PlatSemaphoreDestroy(PlatSemaphore* sem) { delete sem; }
 
 bool PlatSemaphoreRelease(PlatSemaphore* sem, int32_t count, int32_t* previous) {
   if (!sem || count < 1) return false;
-  std::lock_guard<std::mutex> guard(sem->m);
+  PlatMutexGuard guard(sem->m);
   if (count > sem->maximum - sem->count) return false;
   if (previous) *previous = sem->count;
   sem->count += count;
@@ -61,8 +58,9 @@ PlatWaitResult PlatSemaphoreWait(PlatSemaphore* sem) {
 
 PlatWaitResult PlatSemaphoreWaitTimed(PlatSemaphore* sem, uint32_t ms) {
   if (!sem) return PLAT_WAIT_FAILED;
-  std::unique_lock<std::mutex> guard(sem->m);
-  if (!WaitFor(sem->cv, guard, ms, [sem] { return sem->count > 0; })) return PLAT_WAIT_TIMEOUT;
+  PlatUniqueLock guard(sem->m);
+  if (!WaitFor(sem->cv, guard, ms, [sem]() PLAT_REQUIRES(sem->m) { return sem->count > 0; }))
+    return PLAT_WAIT_TIMEOUT;
   --sem->count;
   return PLAT_WAIT_OBJECT_0;
 }
@@ -81,25 +79,22 @@ bool PlatNamedObjectHeld(const char* path) {
 }
 
 struct PlatEvent {
-  std::mutex m;
+  PlatEvent(bool manual, bool initially_set) : manual_reset(manual), set(initially_set) {}
+  PlatMutex m;
   std::condition_variable cv;
   bool manual_reset;
-  bool set;
+  bool set PLAT_GUARDED_BY(m);
 };
 
 PlatEvent* PlatEventCreate(bool manual_reset, bool initially_set) {
-  auto* event = new (std::nothrow) PlatEvent();
-  if (!event) return nullptr;
-  event->manual_reset = manual_reset;
-  event->set = initially_set;
-  return event;
+  return new (std::nothrow) PlatEvent(manual_reset, initially_set);
 }
 
 void PlatEventDestroy(PlatEvent* event) { delete event; }
 
 bool PlatEventSet(PlatEvent* event) {
   if (!event) return false;
-  std::lock_guard<std::mutex> guard(event->m);
+  PlatMutexGuard guard(event->m);
   event->set = true;
   if (event->manual_reset) {
     event->cv.notify_all();
@@ -111,15 +106,16 @@ bool PlatEventSet(PlatEvent* event) {
 
 bool PlatEventReset(PlatEvent* event) {
   if (!event) return false;
-  std::lock_guard<std::mutex> guard(event->m);
+  PlatMutexGuard guard(event->m);
   event->set = false;
   return true;
 }
 
 PlatWaitResult PlatEventWait(PlatEvent* event, uint32_t ms) {
   if (!event) return PLAT_WAIT_FAILED;
-  std::unique_lock<std::mutex> guard(event->m);
-  if (!WaitFor(event->cv, guard, ms, [event] { return event->set; })) return PLAT_WAIT_TIMEOUT;
+  PlatUniqueLock guard(event->m);
+  if (!WaitFor(event->cv, guard, ms, [event]() PLAT_REQUIRES(event->m) { return event->set; }))
+    return PLAT_WAIT_TIMEOUT;
   if (!event->manual_reset) event->set = false;
   return PLAT_WAIT_OBJECT_0;
 }

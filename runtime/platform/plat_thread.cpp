@@ -6,19 +6,20 @@
 #include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+
+#include "runtime/platform/plat_mutex.h"
 
 namespace {
 
 // Shared by the handle and the thread: a detached thread still marks its
 // end here after its handle is gone.
 struct ThreadEnd {
-  std::mutex m;
+  PlatMutex m;
   std::condition_variable cv;
-  bool ended = false;
+  bool ended PLAT_GUARDED_BY(m) = false;
 };
 
 }  // namespace
@@ -36,7 +37,7 @@ PlatThread* PlatThreadStart(PlatThreadRoutine routine, void* arg) {
     handle->end = std::make_shared<ThreadEnd>();
     handle->thread = std::thread([routine, arg, end = handle->end] {
       routine(arg);
-      std::lock_guard<std::mutex> guard(end->m);
+      PlatMutexGuard guard(end->m);
       end->ended = true;
       end->cv.notify_all();
     });
@@ -50,21 +51,22 @@ PlatThread* PlatThreadStart(PlatThreadRoutine routine, void* arg) {
 PlatWaitResult PlatThreadWait(PlatThread* thread, uint32_t ms) {
   if (!thread || !thread->end) return PLAT_WAIT_FAILED;
   ThreadEnd& end = *thread->end;
-  std::unique_lock<std::mutex> guard(end.m);
+  PlatUniqueLock guard(end.m);
   if (end.ended) return PLAT_WAIT_OBJECT_0;
   if (thread->thread.get_id() == std::this_thread::get_id()) return PLAT_WAIT_TIMEOUT;
   if (ms == PLAT_INFINITE) {
-    end.cv.wait(guard, [&end] { return end.ended; });
+    end.cv.wait(guard, [&end]() PLAT_REQUIRES(end.m) { return end.ended; });
     return PLAT_WAIT_OBJECT_0;
   }
-  return end.cv.wait_for(guard, std::chrono::milliseconds(ms), [&end] { return end.ended; })
+  return end.cv.wait_for(guard, std::chrono::milliseconds(ms),
+                         [&end]() PLAT_REQUIRES(end.m) { return end.ended; })
              ? PLAT_WAIT_OBJECT_0
              : PLAT_WAIT_TIMEOUT;
 }
 
 bool PlatThreadHasEnded(PlatThread* thread) {
   if (!thread || !thread->end) return false;
-  std::lock_guard<std::mutex> guard(thread->end->m);
+  PlatMutexGuard guard(thread->end->m);
   return thread->end->ended;
 }
 

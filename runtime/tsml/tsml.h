@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <span>
 
 #include "runtime/ipc/ipc_link.h"
 #include "runtime/ipc/ipc_msg.h"
+#include "runtime/platform/plat_mutex.h"
 #include "runtime/tsml/tsml_config.h"
 #include "runtime/tsml/tsml_types.h"
 
@@ -61,7 +61,7 @@ constexpr int32_t TSM_NOT_IN_USE = -1;
 // inside its pool and the in-use tag. A TSM in use comes back with its
 // pool's lock held in `lock`, which the caller leaves (or lets go out of
 // scope); any other pointer gives none, with `lock` not held.
-CliTsm* TsmCliLock(CliTsm* tsm, std::unique_lock<std::mutex>& lock);
+CliTsm* TsmCliLock(CliTsm* tsm, PlatUncheckedLock& lock);
 int TsmCliAllocConfirmed(const TsmCliRequest& request, bool async, int32_t userWord, CliTsm** out,
                          TsmCliInfo* info);
 int TsmCliAllocUnconfirmed(const TsmCliRequest& request, CliTsm** out, TsmCliUnconfInfo* info);
@@ -106,7 +106,7 @@ void TsmlHookAsync(int status, CliTsm* tsm);
 // --- incoming dispatch and server transactions -------------------------------
 
 void PipeRead(IpcConnection* connection, IpcMsg* message);
-SrvTsm* TsmSrvLock(SrvTsm* tsm, std::unique_lock<std::mutex>& lock);  // as TsmCliLock
+SrvTsm* TsmSrvLock(SrvTsm* tsm, PlatUncheckedLock& lock);  // as TsmCliLock
 int TsmlUnconfirmedWait(IpcMsg** out, int32_t timeoutMs);
 int TsmlSrvWait(SrvTsm** out, int32_t timeoutMs);
 int TsmlSrvMultiWait(SrvTsm** out, int32_t timeoutMs);

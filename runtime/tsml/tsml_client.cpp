@@ -97,7 +97,7 @@ constexpr size_t kWakeAtOnce = 32;
 // Hands a confirmation to its waiter: the async queue or the TSM's own wake.
 // Without `lock` the wake-up is made under the caller's lock; with it, after
 // the lock is left (see CliOnAck).
-void DeliverLocked(CliTsm* t, std::unique_lock<std::mutex>* lock = nullptr) {
+void DeliverLocked(CliTsm* t, PlatUncheckedLock* lock = nullptr) {
   // Read under the lock: once it is left the slot may already be another
   // request's.
   const bool async = t->async != 0;
@@ -142,7 +142,7 @@ void LogBadState(const char* what, uint32_t state) {
 }
 
 // Looks up the TSM a daemon message names; on success the pool lock is held.
-CliTsm* FindForMessage(std::span<const uint8_t> m, std::unique_lock<std::mutex>& lock) {
+CliTsm* FindForMessage(std::span<const uint8_t> m, PlatUncheckedLock& lock) {
   return TsmFindForMessage(m, g_tsml.cliPool.get(), g_tsml.cliPoolSize, g_tsml.cliClosed,
                            g_tsml.cliPoolLock, lock);
 }
@@ -150,8 +150,7 @@ CliTsm* FindForMessage(std::span<const uint8_t> m, std::unique_lock<std::mutex>&
 // The common start of both allocations: the layer open, the parameters in
 // range, both addresses accepted and a free slot, which comes back in use
 // with its addresses, priority and service, and the pool lock in `lock`.
-int TakeSlot(const TsmCliRequest& rq, bool confirmed, std::unique_lock<std::mutex>& lock,
-             CliTsm** out) {
+int TakeSlot(const TsmCliRequest& rq, bool confirmed, PlatUncheckedLock& lock, CliTsm** out) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
   if (const CommParams* p = rq.params) {
     if ((p->mask & COMM_APDU_LENGTH) &&
@@ -163,7 +162,7 @@ int TakeSlot(const TsmCliRequest& rq, bool confirmed, std::unique_lock<std::mute
   }
   LinkAddress local{};
   if (int s = CheckAddresses(rq.source, rq.destination, confirmed, &local)) return s;
-  lock = std::unique_lock<std::mutex>(g_tsml.cliPoolLock);
+  lock = PlatUncheckedLock(g_tsml.cliPoolLock);
   CliTsm* t = PopFreeLocked();
   if (!t) {
     OsaLog(OSA_LOG_ERROR, "TSML: Cannot allocate a client TSM; userID=%u", g_tsml.userId.load());
@@ -201,19 +200,19 @@ void CliFreeLocked(CliTsm* t) {
   if (!t->sending) PushFreeLocked(t);
 }
 
-CliTsm* TsmCliLock(CliTsm* tsm, std::unique_lock<std::mutex>& lock) {
+CliTsm* TsmCliLock(CliTsm* tsm, PlatUncheckedLock& lock) {
   return TsmSlotLocked(tsm, g_tsml.cliPool.get(), g_tsml.cliPoolSize, "CLIA", g_tsml.cliPoolLock,
                        lock);
 }
 
 int32_t TsmCliState(CliTsm* tsm) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   return TsmCliLock(tsm, lock) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
 }
 
 int TsmCliAllocConfirmed(const TsmCliRequest& rq, bool async, int32_t userWord, CliTsm** out,
                          TsmCliInfo* info) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = nullptr;
   if (int s = TakeSlot(rq, true, lock, &t)) return s;
   t->identifier = t->identifier == 0xFFFFFFFFu ? 1 : t->identifier + 1;
@@ -221,7 +220,7 @@ int TsmCliAllocConfirmed(const TsmCliRequest& rq, bool async, int32_t userWord, 
   t->userWord = userWord;
   t->outcome = 0;
   {
-    std::lock_guard<std::mutex> d(g_tsml.defaultsLock);
+    PlatMutexGuard d(g_tsml.defaultsLock);
     auto pick = [p = rq.params](uint32_t bit, uint32_t CommParams::*f, uint32_t fallback) {
       return p && (p->mask & bit) ? p->*f : fallback;
     };
@@ -246,13 +245,13 @@ int TsmCliAllocConfirmed(const TsmCliRequest& rq, bool async, int32_t userWord, 
 }
 
 int TsmCliAllocUnconfirmed(const TsmCliRequest& rq, CliTsm** out, TsmCliUnconfInfo* info) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = nullptr;
   if (int s = TakeSlot(rq, false, lock, &t)) return s;
   t->async = 0;
   {
     const CommParams* p = rq.params;
-    std::lock_guard<std::mutex> d(g_tsml.defaultsLock);
+    PlatMutexGuard d(g_tsml.defaultsLock);
     t->apduLength = p && (p->mask & COMM_APDU_LENGTH) ? p->apduLength : g_tsml.apduLength;
   }
   t->segmentation = t->maxSegsAccepted = t->segTimeout = t->maxSegsToSend = 0;
@@ -322,7 +321,7 @@ int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m) {
 
 // A written request: waits for its acknowledgement (or its confirmation),
 // then wakes the senders of the wake chain after the lock is left.
-int AwaitAckLocked(CliTsm* t, std::unique_lock<std::mutex>& lock) {
+int AwaitAckLocked(CliTsm* t, PlatUncheckedLock& lock) {
   t->wake.Wait(lock, [t] { return !t->ackPending && !AckLeavesSenderWaiting(t); });
   // The other senders on the wake chain are this one's to wake (it may
   // also have left its wait before its own turn came).
@@ -369,7 +368,7 @@ int TsmlCliSend(PduDesc* d, CliTsm* tsm, uint16_t kind, TsmlSendWait wait) {
   IpcMsgSetPayloadLength(m, d->length);
   PduDescClear(d);
 
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   const int status = t ? BeginSendLocked(t, kind, wait, m) : IPC_STATUS_INVALID_PARAMETER;
   if (status != IPC_STATUS_OK) {
@@ -405,7 +404,7 @@ int TsmlSend(void* tsm, uint16_t kind, PduDesc* d, TsmlSendWait wait) {
 }
 
 int TsmCliTakeConfirmation(CliTsm* tsm) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   if (!t) return IPC_STATUS_INVALID_PARAMETER;
   if (t->state != CLI_CONFIRMED && t->state != CLI_CANCEL_CONF) return IPC_STATUS_FAILED;
@@ -415,7 +414,7 @@ int TsmCliTakeConfirmation(CliTsm* tsm) {
 
 int TsmCliWait(CliTsm* tsm, int32_t timeoutMs) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   if (!t) return IPC_STATUS_INVALID_PARAMETER;
   // Woken by the confirmation, by a lost link or by a cancel that ended it.
@@ -434,7 +433,7 @@ int TsmCliWait(CliTsm* tsm, int32_t timeoutMs) {
 int TsmlAsyncWait(CliTsm** out, int32_t timeoutMs) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
   if (!g_tsml.asyncSem.Wait(timeoutMs)) return IPC_STATUS_WAIT_TIMEOUT;
-  std::unique_lock<std::mutex> lock(g_tsml.cliPoolLock);
+  PlatUncheckedLock lock(g_tsml.cliPoolLock);
   CliTsm* t = QueuePop(g_tsml.asyncQueue, &CliTsm::next);
   if (!t) {
     // Closing posts once per waiter: pass it on so every waiter wakes.
@@ -448,7 +447,7 @@ int TsmlAsyncWait(CliTsm** out, int32_t timeoutMs) {
 }
 
 bool TsmCliInfoGet(CliTsm* tsm, TsmCliInfo* info) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   if (!t || !info) return false;
   FillInfoLocked(t, info);
@@ -456,7 +455,7 @@ bool TsmCliInfoGet(CliTsm* tsm, TsmCliInfo* info) {
 }
 
 bool TsmCliBufTake(CliTsm* tsm, PduDesc* out) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   if (!t || !out) return false;
   *out = t->data;
@@ -465,7 +464,7 @@ bool TsmCliBufTake(CliTsm* tsm, PduDesc* out) {
 }
 
 int32_t TsmCliUserWordSwap(CliTsm* tsm, int32_t expected, int32_t value) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   if (!t) return TSM_NOT_IN_USE;
   int32_t was = t->userWord;
@@ -474,7 +473,7 @@ int32_t TsmCliUserWordSwap(CliTsm* tsm, int32_t expected, int32_t value) {
 }
 
 bool TsmCliRelease(CliTsm* tsm) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   if (!t) return false;
   t->userWord = 0;
@@ -491,7 +490,7 @@ bool TsmCliRelease(CliTsm* tsm) {
 }
 
 bool TsmCliReleaseUnconfirmed(CliTsm* tsm) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   if (!t) return false;
   return ApplyLocked(t, CLI_EV_RELEASE_UNCONFIRMED);
@@ -501,7 +500,7 @@ bool CliOnAck(IpcMsg* m) {
   std::span<const uint8_t> h = IpcMsgData(m);
   const uint16_t kind = IpcGet16(h, IPC_OFF_KIND);
   const uint16_t status = IpcGet16(h, IPC_OFF_STATUS);
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = FindForMessage(h, lock);
   if (!t) return false;
   const bool ok = status == IPC_DAEMON_OK;
@@ -529,7 +528,7 @@ bool CliOnAck(IpcMsg* m) {
 
 bool CliOnConfirmation(IpcMsg* m) {
   std::span<const uint8_t> h = IpcMsgData(m);
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   CliTsm* t = FindForMessage(h, lock);
   if (!t) return false;
   uint32_t before = t->state;
@@ -560,7 +559,7 @@ bool CliOnConfirmation(IpcMsg* m) {
 void CliWakeChained() {
   CliTsm* first = nullptr;
   {
-    std::lock_guard<std::mutex> lock(g_tsml.cliPoolLock);
+    PlatMutexGuard lock(g_tsml.cliPoolLock);
     if (UnchainLocked(&first, 1) == 0) return;
   }
   first->wake.NotifyAll();

@@ -41,10 +41,10 @@ static_assert(COMM_APDU_LENGTH == uint32_t{IPC_PARAM_APDU_LENGTH} &&
 int TsmlControlRoundTrip(IpcMsg* m, uint16_t kind, uint32_t index, uint32_t id,
                          bool evenWhenClosing, IpcMsg** reply) {
   *reply = nullptr;
-  std::lock_guard<std::mutex> one(g_tsml.daemonRequestLock);
+  PlatMutexGuard one(g_tsml.daemonRequestLock);
   IpcConnection* c = g_tsml.connection.load();
   {
-    std::lock_guard<std::mutex> g(g_tsml.controlLock);
+    PlatMutexGuard g(g_tsml.controlLock);
     if (g_tsml.pendingKind != 0 || (g_tsml.closing && !evenWhenClosing) || g_tsml.linkLost || !c) {
       IpcMsgFree(m);
       return IPC_STATUS_NO_LINK;
@@ -58,16 +58,17 @@ int TsmlControlRoundTrip(IpcMsg* m, uint16_t kind, uint32_t index, uint32_t id,
   if (!PipeWrite(c, m, &why)) {
     // Nothing went out, so no reply will come: the channel is free again.
     if (why != IpcWriteError::Failed) {
-      std::lock_guard<std::mutex> g(g_tsml.controlLock);
+      PlatMutexGuard g(g_tsml.controlLock);
       g_tsml.pendingKind = 0;
     }
     if (why != IpcWriteError::TooLong && why != IpcWriteError::Unframed)
       OsaLog(OSA_LOG_ERROR, "TSML(High): PipeWrite failed, userID=%u", g_tsml.userId.load());
     return TsmlWriteStatus(why);
   }
-  std::unique_lock<std::mutex> g(g_tsml.controlLock);
-  g_tsml.controlReplied.wait(
-      g, [] { return g_tsml.pendingReply != nullptr || g_tsml.linkLost.load(); });
+  PlatUniqueLock g(g_tsml.controlLock);
+  g_tsml.controlReplied.wait(g, []() PLAT_REQUIRES(g_tsml.controlLock) {
+    return g_tsml.pendingReply != nullptr || g_tsml.linkLost.load();
+  });
   IpcMsg* r = g_tsml.pendingReply;
   g_tsml.pendingReply = nullptr;
   g.unlock();
@@ -137,7 +138,7 @@ bool TsmlReqAckMatch(std::span<const uint8_t> header, IpcMsg* reply) {
   const uint32_t index = IpcGet32(header, IPC_OFF_TSM_INDEX);
   const uint32_t id = IpcGet32(header, IPC_OFF_TSM_ID);
   {
-    std::lock_guard<std::mutex> g(g_tsml.controlLock);
+    PlatMutexGuard g(g_tsml.controlLock);
     if (kind != g_tsml.pendingKind) {
       OsaLog(OSA_LOG_ERROR, "TSML(High): Unexpected ReqACK from Low; expected %d but was %d",
              g_tsml.pendingKind, kind);
@@ -179,7 +180,7 @@ int TsmlTransferParamsSend(const CommParams& p) {
 bool TsmlNetParamsSet(const CommParams* p) {
   if (!g_tsml.open.load() || !p) return false;
   {
-    std::lock_guard<std::mutex> g(g_tsml.defaultsLock);
+    PlatMutexGuard g(g_tsml.defaultsLock);
     if ((p->mask & COMM_APDU_LENGTH) &&
         (p->apduLength < IPC_APDU_MIN || p->apduLength > g_tsml.runtimeMaxApdu))
       return false;
@@ -189,7 +190,7 @@ bool TsmlNetParamsSet(const CommParams* p) {
   // The exchange runs without the defaults lock: the daemon-request lock
   // already serialises the callers, and TSM allocation must not wait on it.
   if ((p->mask & kWireParams) != 0 && TsmlTransferParamsSend(*p) != IPC_STATUS_OK) return false;
-  std::lock_guard<std::mutex> g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaultsLock);
   for (const DefaultField& f : kDefaults)
     if (p->mask & f.bit) g_tsml.*f.slot = p->*f.field;
   return true;
@@ -197,7 +198,7 @@ bool TsmlNetParamsSet(const CommParams* p) {
 
 bool TsmlNetParamsGet(CommParams* p) {
   if (!g_tsml.open.load() || !p) return false;
-  std::lock_guard<std::mutex> g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaultsLock);
   for (const DefaultField& f : kDefaults)
     if (p->mask & f.bit) p->*f.field = g_tsml.*f.slot;
   return true;
@@ -207,14 +208,14 @@ namespace {
 
 // Appends under the defaults lock; false (nothing changed) when full.
 bool PidAppend(uint32_t id) {
-  std::lock_guard<std::mutex> g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaultsLock);
   if (g_tsml.pidCount >= g_tsml.pidCapacity) return false;
   g_tsml.pids[g_tsml.pidCount++] = id;
   return true;
 }
 
 bool PidFull() {
-  std::lock_guard<std::mutex> g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaultsLock);
   return g_tsml.pidCount >= g_tsml.pidCapacity;
 }
 
@@ -254,7 +255,7 @@ int TsmlProcessIdRemove(uint32_t id) {
   uint32_t sent = id;
   int status = PidControl(IPC_KIND_REMOVE_PID, &sent);
   if (status != IPC_STATUS_OK) return status;
-  std::lock_guard<std::mutex> g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaultsLock);
   for (uint32_t i = 0; i < g_tsml.pidCount; ++i) {
     if (g_tsml.pids[i] != id) continue;
     std::memmove(&g_tsml.pids[i], &g_tsml.pids[i + 1],
@@ -281,7 +282,7 @@ int TsmlProcessIdNew(uint32_t* out) {
 
 int TsmlProcessIdList(uint32_t* array, uint32_t n, uint32_t* count) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
-  std::lock_guard<std::mutex> g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaultsLock);
   uint32_t k = n < g_tsml.pidCount ? n : g_tsml.pidCount;
   if (array && k) std::memcpy(array, g_tsml.pids.get(), k * sizeof(uint32_t));
   if (count) *count = g_tsml.pidCount;
@@ -289,7 +290,7 @@ int TsmlProcessIdList(uint32_t* array, uint32_t n, uint32_t* count) {
 }
 
 bool TsmlProcessIdKnown(uint32_t id) {
-  std::lock_guard<std::mutex> g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaultsLock);
   for (uint32_t i = 0; i < g_tsml.pidCount; ++i)
     if (g_tsml.pids[i] == id) return true;
   return false;

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <span>
 
 #include "runtime/ipc/ipc_frame.h"
 #include "runtime/osa/osa.h"
 #include "runtime/platform/plat_condition.h"
+#include "runtime/platform/plat_mutex.h"
 #include "runtime/tsml/tsml.h"
 #include "runtime/tsml/tsml_fsm.h"
 
@@ -22,15 +22,15 @@ class TsmlSem {
  public:
   void Post() {
     {
-      std::lock_guard<std::mutex> g(m_);
+      PlatMutexGuard g(m_);
       ++count_;
     }
     cv_.notify_one();
   }
   // timeoutMs < 0 waits without limit; false on time-out.
   bool Wait(int32_t timeoutMs) {
-    std::unique_lock<std::mutex> g(m_);
-    auto ready = [this] { return count_ > 0; };
+    PlatUniqueLock g(m_);
+    auto ready = [this]() PLAT_REQUIRES(m_) { return count_ > 0; };
     if (timeoutMs < 0) {
       cv_.wait(g, ready);
     } else if (!cv_.wait_for(g, std::chrono::milliseconds(timeoutMs), ready)) {
@@ -40,14 +40,14 @@ class TsmlSem {
     return true;
   }
   void Reset() {
-    std::lock_guard<std::mutex> g(m_);
+    PlatMutexGuard g(m_);
     count_ = 0;
   }
 
  private:
-  std::mutex m_;
+  PlatMutex m_;
   std::condition_variable cv_;
-  uint32_t count_ = 0;
+  uint32_t count_ PLAT_GUARDED_BY(m_) = 0;
 };
 
 struct CliTsm {
@@ -118,17 +118,20 @@ struct TsmlState {
   // Lock order. Take them only in these orders, never the reverse:
   //   daemonRequestLock -> cliPoolLock -> srvPoolLock
   //   cliPoolLock -> defaultsLock
-  // controlLock (the pending control reply), handlerTableLock,
-  // confParamLock, the message-pool lock and a transport's locks are taken
-  // last and alone. No pool lock is held across PipeWrite or a wait for the
-  // daemon, and defaultsLock is never held across a control exchange.
-  std::mutex daemonRequestLock;  // one control exchange at a time
-  std::mutex cliPoolLock;        // client TSMs, their free list, the async queue
-  std::mutex srvPoolLock;        // server TSMs, server and unconfirmed queues
-  std::mutex defaultsLock;       // transfer defaults, process-identifier list
-  std::mutex handlerTableLock;
-  std::mutex confParamLock;
-  std::mutex controlLock;
+  // controlLock (the pending control reply), confParamLock, the
+  // message-pool lock and a transport's locks are taken last and alone.
+  // No pool lock is held across PipeWrite or a wait for the daemon, and
+  // defaultsLock is never held across a control exchange.
+  //
+  // The pool locks are handed from the functions that find a TSM to their
+  // callers (PlatUncheckedLock), so what they guard carries no annotations.
+  PlatMutex daemonRequestLock PLAT_ACQUIRED_BEFORE(cliPoolLock);  // one control exchange
+  // Client TSMs, their free list, the async queue.
+  PlatMutex cliPoolLock PLAT_ACQUIRED_BEFORE(srvPoolLock, defaultsLock);
+  PlatMutex srvPoolLock;   // server TSMs, server and unconfirmed queues
+  PlatMutex defaultsLock;  // transfer defaults, process-identifier list
+  PlatMutex confParamLock;
+  PlatMutex controlLock;
   std::condition_variable controlReplied;
 
   // Pools.
@@ -144,7 +147,7 @@ struct TsmlState {
   CliTsm* wakeLast = nullptr;
   std::unique_ptr<SrvTsm[]> srvPool;
   uint32_t srvPoolSize = 0;
-  void* confParamPool = nullptr;
+  void* confParamPool PLAT_GUARDED_BY(confParamLock) = nullptr;
 
   // Queues and their worker semaphores.
   TsmlQueue<SrvTsm> srvQueue;
@@ -155,10 +158,10 @@ struct TsmlState {
   std::atomic<uint32_t> activeSrv{0};
 
   // Control exchange (under controlLock).
-  uint16_t pendingKind = 0;
-  uint32_t expectedIndex = 0;
-  uint32_t expectedId = 0;
-  IpcMsg* pendingReply = nullptr;
+  uint16_t pendingKind PLAT_GUARDED_BY(controlLock) = 0;
+  uint32_t expectedIndex PLAT_GUARDED_BY(controlLock) = 0;
+  uint32_t expectedId PLAT_GUARDED_BY(controlLock) = 0;
+  IpcMsg* pendingReply PLAT_GUARDED_BY(controlLock) = nullptr;
 
   // Link.
   std::atomic<IpcConnection*> connection{nullptr};
@@ -173,19 +176,19 @@ struct TsmlState {
   LinkAddress local{};
 
   // Transfer defaults (under defaultsLock).
-  uint32_t apduLength = 0;
-  uint32_t apduTimeout = 0;
-  uint32_t retries = 0;
-  uint32_t segmentation = 0;
-  uint32_t maxSegsAccepted = 0;
-  uint32_t maxSegsToSend = 0;
-  uint32_t windowSize = 0;
-  uint32_t segTimeout = 0;
+  uint32_t apduLength PLAT_GUARDED_BY(defaultsLock) = 0;
+  uint32_t apduTimeout PLAT_GUARDED_BY(defaultsLock) = 0;
+  uint32_t retries PLAT_GUARDED_BY(defaultsLock) = 0;
+  uint32_t segmentation PLAT_GUARDED_BY(defaultsLock) = 0;
+  uint32_t maxSegsAccepted PLAT_GUARDED_BY(defaultsLock) = 0;
+  uint32_t maxSegsToSend PLAT_GUARDED_BY(defaultsLock) = 0;
+  uint32_t windowSize PLAT_GUARDED_BY(defaultsLock) = 0;
+  uint32_t segTimeout PLAT_GUARDED_BY(defaultsLock) = 0;
 
   // Process identifiers (under defaultsLock).
-  std::unique_ptr<uint32_t[]> pids;
-  uint32_t pidCount = 0;
-  uint32_t pidCapacity = 0;
+  std::unique_ptr<uint32_t[]> pids PLAT_GUARDED_BY(defaultsLock);
+  uint32_t pidCount PLAT_GUARDED_BY(defaultsLock) = 0;
+  uint32_t pidCapacity PLAT_GUARDED_BY(defaultsLock) = 0;
 
   // Flags.
   std::atomic<bool> open{false};
@@ -213,9 +216,9 @@ extern TsmlState& g_tsml;
 // The pointer check behind TsmCliLock and TsmSrvLock: a slot boundary inside
 // its pool and the in-use tag. On success `lock` holds the pool lock.
 template <typename T>
-T* TsmSlotLocked(T* tsm, T* pool, uint32_t count, const char (&tag)[5], std::mutex& poolLock,
-                 std::unique_lock<std::mutex>& lock) {
-  lock = std::unique_lock<std::mutex>(poolLock);
+T* TsmSlotLocked(T* tsm, T* pool, uint32_t count, const char (&tag)[5], PlatMutex& poolLock,
+                 PlatUncheckedLock& lock) {
+  lock = PlatUncheckedLock(poolLock);
   auto a = reinterpret_cast<uintptr_t>(tsm);
   auto b = reinterpret_cast<uintptr_t>(pool);
   bool slot = pool && a >= b && a < b + size_t(count) * sizeof(T) && (a - b) % sizeof(T) == 0;
@@ -231,8 +234,8 @@ T* TsmSlotLocked(T* tsm, T* pool, uint32_t count, const char (&tag)[5], std::mut
 // the pool or another identifier, and none when that side is closed.
 template <typename T>
 T* TsmFindForMessage(std::span<const uint8_t> m, T* pool, uint32_t count,
-                     const std::atomic<bool>& closed, std::mutex& poolLock,
-                     std::unique_lock<std::mutex>& lock) {
+                     const std::atomic<bool>& closed, PlatMutex& poolLock,
+                     PlatUncheckedLock& lock) {
   const uint32_t index = IpcGet32(m, IPC_OFF_TSM_INDEX);
   const uint32_t id = IpcGet32(m, IPC_OFF_TSM_ID);
   if (index >= count) {
@@ -240,7 +243,7 @@ T* TsmFindForMessage(std::span<const uint8_t> m, T* pool, uint32_t count,
            static_cast<unsigned long>(index), g_tsml.userId.load());
     return nullptr;
   }
-  lock = std::unique_lock<std::mutex>(poolLock);
+  lock = PlatUncheckedLock(poolLock);
   if (closed) return nullptr;
   T* t = &pool[index];
   if (t->identifier != id) {

@@ -38,6 +38,7 @@ void PoolsFree() {
   g_tsml.cliFree = nullptr;
   g_tsml.srvPool.reset();
   g_tsml.srvPoolSize = 0;
+  PlatMutexGuard g(g_tsml.defaultsLock);
   g_tsml.pids.reset();
   g_tsml.pidCount = 0;
   g_tsml.pidCapacity = 0;
@@ -66,6 +67,7 @@ bool PoolsMake(const TsmlOpenRecord& rec) {
   g_tsml.cliPoolSize = rec.cliTsmPoolSize;
   g_tsml.srvPool = std::move(srv);
   g_tsml.srvPoolSize = rec.srvTsmPoolSize;
+  PlatMutexGuard g(g_tsml.defaultsLock);
   g_tsml.pids = std::move(pids);
   g_tsml.pidCapacity = rec.maxProcessIds;
   g_tsml.pidCount = 0;
@@ -109,7 +111,7 @@ class OpenUnwind {
 };
 
 void ConfParamPoolDestroy() {
-  std::lock_guard<std::mutex> g(g_tsml.confParamLock);
+  PlatMutexGuard g(g_tsml.confParamLock);
   if (g_tsml.confParamPool) PoolDestroy(static_cast<Pool*>(g_tsml.confParamPool));
   g_tsml.confParamPool = nullptr;
 }
@@ -168,14 +170,14 @@ int TsmlLocalAddressGet(LinkAddress* out) {
 }
 
 void* TsmlConfParamAlloc() {
-  std::lock_guard<std::mutex> g(g_tsml.confParamLock);
+  PlatMutexGuard g(g_tsml.confParamLock);
   if (!g_tsml.confParamPool) return nullptr;
   return PoolGet(static_cast<Pool*>(g_tsml.confParamPool));
 }
 
 void TsmlConfParamFree(void* context) {
   if (!context) return;
-  std::lock_guard<std::mutex> g(g_tsml.confParamLock);
+  PlatMutexGuard g(g_tsml.confParamLock);
   if (g_tsml.confParamPool) PoolPut(static_cast<Pool*>(g_tsml.confParamPool), context);
 }
 
@@ -189,7 +191,7 @@ bool TsmlLinkInit() {
   g_tsml.unconfQueue = {};
   g_tsml.asyncQueue = {};
   {
-    std::lock_guard<std::mutex> g(g_tsml.controlLock);
+    PlatMutexGuard g(g_tsml.controlLock);
     g_tsml.pendingKind = 0;
     g_tsml.pendingReply = nullptr;
   }
@@ -266,17 +268,20 @@ int TsmlLibOpen(const TsmlOpenRecord* rec) {
   // The open flag goes up first: the control exchange below needs it.
   g_tsml.open = true;
   unwind.Opened();
-  if (rec->apduLength != 0 && rec->apduLength < reply.maxApdu) {
-    g_tsml.apduLength = rec->apduLength;
+  const bool shorterApdu = rec->apduLength != 0 && rec->apduLength < reply.maxApdu;
+  {
+    // The layer is open: a request may read the defaults already.
+    PlatMutexGuard g(g_tsml.defaultsLock);
+    g_tsml.apduLength = shorterApdu ? rec->apduLength : reply.maxApdu;
+  }
+  if (shorterApdu) {
     CommParams shorter{};
     shorter.mask = COMM_APDU_LENGTH;
     shorter.apduLength = rec->apduLength;
     if (int status = TsmlTransferParamsSend(shorter)) return status;
-  } else {
-    g_tsml.apduLength = reply.maxApdu;
   }
   {
-    std::lock_guard<std::mutex> g(g_tsml.defaultsLock);
+    PlatMutexGuard g(g_tsml.defaultsLock);
     g_tsml.apduTimeout = rec->apduTimeout;
     g_tsml.retries = rec->numRetries;
     g_tsml.segmentation = rec->segmentation;
@@ -310,7 +315,7 @@ int TsmlOpen(uint32_t portId, const TsmlHookBinding* binding) {
 
   g_tsml.acceptAllPids = c.All_Process_IDs != 0;
   {
-    std::lock_guard<std::mutex> g(g_tsml.confParamLock);
+    PlatMutexGuard g(g_tsml.confParamLock);
     g_tsml.confParamPool = PoolCreate(sizeof(TsmlRequestContext), c.Cli_Tsm_Pool_Size, "ConfParam");
     if (!g_tsml.confParamPool) return IPC_STATUS_NO_RESOURCES;
   }
@@ -336,7 +341,7 @@ int TsmlOpen(uint32_t portId, const TsmlHookBinding* binding) {
 }
 
 void TsmlMarkClosed() {
-  std::lock_guard<std::mutex> g(g_tsml.daemonRequestLock);
+  PlatMutexGuard g(g_tsml.daemonRequestLock);
   if (g_tsml.markedClosed.exchange(true)) return;
   g_tsml.closing = true;
   TsmlFailAll();

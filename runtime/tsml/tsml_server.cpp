@@ -17,7 +17,7 @@ void LogSrvState(const char* what, uint32_t state) {
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: Invalid %s from Low in TSM state=%u", what, state);
 }
 
-SrvTsm* FindForMessage(std::span<const uint8_t> m, std::unique_lock<std::mutex>& lock) {
+SrvTsm* FindForMessage(std::span<const uint8_t> m, PlatUncheckedLock& lock) {
   return TsmFindForMessage(m, g_tsml.srvPool.get(), g_tsml.srvPoolSize, g_tsml.srvClosed,
                            g_tsml.srvPoolLock, lock);
 }
@@ -36,7 +36,7 @@ constexpr uint32_t kMostSegments = 65535;
 constexpr uint16_t kGlobalNetwork = 0xFFFF;
 
 uint32_t OwnMaxSegsLocked() {
-  std::lock_guard<std::mutex> d(g_tsml.defaultsLock);
+  PlatMutexGuard d(g_tsml.defaultsLock);
   return g_tsml.maxSegsToSend ? g_tsml.maxSegsToSend : g_tsml.maxSegsAccepted;
 }
 
@@ -63,7 +63,7 @@ bool OnRequest(IpcMsg* m) {
     return false;
   }
   uint32_t ownMax = OwnMaxSegsLocked();
-  std::unique_lock<std::mutex> lock(g_tsml.srvPoolLock);
+  PlatUncheckedLock lock(g_tsml.srvPoolLock);
   if (g_tsml.srvClosed) return false;
   SrvTsm* t = &g_tsml.srvPool[index];
   if (SrvTransition(t->state, SRV_EV_REQUEST).action == TsmAction::Reject) {
@@ -95,7 +95,7 @@ bool OnRequest(IpcMsg* m) {
 
 bool OnUnconfirmed(IpcMsg* m) {
   const uint32_t p = IpcGet8(IpcMsgData(m), IPC_OFF_PRIORITY) & 3;
-  std::unique_lock<std::mutex> lock(g_tsml.srvPoolLock);
+  PlatUncheckedLock lock(g_tsml.srvPoolLock);
   if (g_tsml.srvClosed) return false;
   IpcMsgSetNext(m, nullptr);
   auto& q = g_tsml.unconfQueue;
@@ -123,7 +123,7 @@ IpcMsg* PopUnconfirmedLocked() {
 }
 
 bool OnAbort(IpcMsg* m) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = FindForMessage(IpcMsgData(m), lock);
   if (!t) return false;
   TsmStep s = SrvTransition(t->state, SRV_EV_ABORT);
@@ -142,7 +142,7 @@ bool OnAbort(IpcMsg* m) {
 }
 
 bool OnDropAck(IpcMsg* m) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = FindForMessage(IpcMsgData(m), lock);
   if (!t) return false;
   if (SrvTransition(t->state, SRV_EV_DROP_ACK).action == TsmAction::Reject) {
@@ -158,7 +158,7 @@ bool OnDropAck(IpcMsg* m) {
 bool OnResponseAck(IpcMsg* m) {
   std::span<const uint8_t> h = IpcMsgData(m);
   {
-    std::unique_lock<std::mutex> lock;
+    PlatUncheckedLock lock;
     SrvTsm* t = FindForMessage(h, lock);
     if (!t) return false;
     SrvEvent ev = IpcGet16(h, IPC_OFF_STATUS) == IPC_DAEMON_OK ? SRV_EV_RESPONSE_ACK_OK
@@ -192,7 +192,7 @@ int SrvQueueWait(TsmlSem& sem, TsmlQueue<SrvTsm>& q, SrvTsm** out, int32_t timeo
     return IPC_STATUS_CLOSING;
   }
   if (!got) return IPC_STATUS_WAIT_TIMEOUT;
-  std::unique_lock<std::mutex> lock(g_tsml.srvPoolLock);
+  PlatUncheckedLock lock(g_tsml.srvPoolLock);
   SrvTsm* t = QueuePop(q, &SrvTsm::next);
   if (!t) return IPC_STATUS_QUEUE_EMPTY;
   *out = t;
@@ -226,13 +226,13 @@ void SrvFreeLocked(SrvTsm* t) {
   t->state = SRV_FREE;
 }
 
-SrvTsm* TsmSrvLock(SrvTsm* tsm, std::unique_lock<std::mutex>& lock) {
+SrvTsm* TsmSrvLock(SrvTsm* tsm, PlatUncheckedLock& lock) {
   return TsmSlotLocked(tsm, g_tsml.srvPool.get(), g_tsml.srvPoolSize, "SRVA", g_tsml.srvPoolLock,
                        lock);
 }
 
 int32_t TsmSrvState(SrvTsm* tsm) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   return TsmSrvLock(tsm, lock) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
 }
 
@@ -299,10 +299,10 @@ void PipeRead(IpcConnection* c, IpcMsg* m) {
 
 void TsmlFailAll() {
   {
-    std::lock_guard<std::mutex> g(g_tsml.cliPoolLock);
+    PlatMutexGuard g(g_tsml.cliPoolLock);
     TsmlCliFailAllLocked();
   }
-  std::lock_guard<std::mutex> g(g_tsml.srvPoolLock);
+  PlatMutexGuard g(g_tsml.srvPoolLock);
   while (IpcMsg* m = PopUnconfirmedLocked())
     IpcMsgFree(m);
   for (auto* q : {&g_tsml.srvQueue, &g_tsml.srvMultiQueue})
@@ -322,7 +322,7 @@ void TsmlFailAll() {
 void TsmlLinkLost() {
   if (g_tsml.linkLost.exchange(true)) return;
   TsmlFailAll();
-  { std::lock_guard<std::mutex> g(g_tsml.controlLock); }
+  { PlatMutexGuard g(g_tsml.controlLock); }
   g_tsml.controlReplied.notify_all();
 }
 
@@ -334,7 +334,7 @@ int TsmlUnconfirmedWait(IpcMsg** out, int32_t timeoutMs) {
     return IPC_STATUS_CLOSING;
   }
   if (!got) return IPC_STATUS_WAIT_TIMEOUT;
-  std::lock_guard<std::mutex> g(g_tsml.srvPoolLock);
+  PlatMutexGuard g(g_tsml.srvPoolLock);
   IpcMsg* m = PopUnconfirmedLocked();
   if (!m) return IPC_STATUS_QUEUE_EMPTY;
   *out = m;
@@ -365,7 +365,7 @@ uint32_t TsmSrvMaxPayloadLocked(const SrvTsm* t, uint8_t* segmented) {
 }
 
 bool TsmSrvInfoGet(SrvTsm* tsm, TsmSrvInfo* info) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = TsmSrvLock(tsm, lock);
   if (!t || !info) return false;
   info->local = t->local;
@@ -380,14 +380,14 @@ bool TsmSrvInfoGet(SrvTsm* tsm, TsmSrvInfo* info) {
 }
 
 uint32_t TsmSrvMaxPayload(SrvTsm* tsm) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = TsmSrvLock(tsm, lock);
   uint8_t seg = 0;
   return t ? TsmSrvMaxPayloadLocked(t, &seg) : 0;
 }
 
 bool TsmSrvBufTake(SrvTsm* tsm, PduDesc* out) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = TsmSrvLock(tsm, lock);
   if (!t) return false;
   if (out)
@@ -399,7 +399,7 @@ bool TsmSrvBufTake(SrvTsm* tsm, PduDesc* out) {
 }
 
 bool TsmSrvBufSet(SrvTsm* tsm, PduDesc* d) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = TsmSrvLock(tsm, lock);
   if (!t || !d) return false;
   PduDescFree(&t->data);
@@ -409,7 +409,7 @@ bool TsmSrvBufSet(SrvTsm* tsm, PduDesc* d) {
 }
 
 bool TsmSrvBufPeek(SrvTsm* tsm, const uint8_t** data, uint32_t* length, int32_t expected) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = TsmSrvLock(tsm, lock);
   if (!t || t->userWord != expected) return false;
   if (data) *data = t->data.data;
@@ -418,7 +418,7 @@ bool TsmSrvBufPeek(SrvTsm* tsm, const uint8_t** data, uint32_t* length, int32_t 
 }
 
 int32_t TsmSrvUserWordSwap(SrvTsm* tsm, int32_t expected, int32_t value) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = TsmSrvLock(tsm, lock);
   if (!t) return TSM_NOT_IN_USE;
   int32_t was = t->userWord;
@@ -427,7 +427,7 @@ int32_t TsmSrvUserWordSwap(SrvTsm* tsm, int32_t expected, int32_t value) {
 }
 
 int32_t TsmSrvUserWordSwapBlock(SrvTsm* tsm, int32_t expected, int32_t value, void* decoded) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = TsmSrvLock(tsm, lock);
   if (!t) return TSM_NOT_IN_USE;
   int32_t was = t->userWord;
@@ -439,7 +439,7 @@ int32_t TsmSrvUserWordSwapBlock(SrvTsm* tsm, int32_t expected, int32_t value, vo
 }
 
 int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = TsmSrvLock(tsm, lock);
   if (!t) {
     PduDescFree(d);
@@ -472,7 +472,7 @@ int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
   // A response refused or lost on the way leaves the request with the
   // application, which may answer it again.
   if (status != IPC_STATUS_OK) {
-    std::unique_lock<std::mutex> again;
+    PlatUncheckedLock again;
     if (TsmSrvLock(tsm, again) && tsm->state == SRV_RESP_SENT) tsm->state = SRV_TAKEN;
   }
   return status;
@@ -481,7 +481,7 @@ int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
 int TsmlSrvDiscard(SrvTsm* tsm) {
   IpcMsg* m = IpcMsgAlloc(0);
   if (!m) return IPC_STATUS_NO_MEMORY;
-  std::unique_lock<std::mutex> lock;
+  PlatUncheckedLock lock;
   SrvTsm* t = TsmSrvLock(tsm, lock);
   if (!t) {
     IpcMsgFree(m);
@@ -515,7 +515,7 @@ void TlIPCClose() {
   IpcConnection* c = g_tsml.connection.exchange(nullptr);
   if (c) VelmoraIpcClose(c);
   {
-    std::lock_guard<std::mutex> g(g_tsml.srvPoolLock);
+    PlatMutexGuard g(g_tsml.srvPoolLock);
     for (uint32_t i = 0; i < g_tsml.srvPoolSize; ++i) {
       SrvTsm* t = &g_tsml.srvPool[i];
       if (t->state == SRV_FREE) continue;
@@ -526,7 +526,7 @@ void TlIPCClose() {
       IpcMsgFree(m);
   }
   {
-    std::lock_guard<std::mutex> g(g_tsml.cliPoolLock);
+    PlatMutexGuard g(g_tsml.cliPoolLock);
     for (uint32_t i = 0; i < g_tsml.cliPoolSize; ++i) {
       CliTsm* t = &g_tsml.cliPool[i];
       if (t->state == CLI_FREE) continue;
@@ -534,7 +534,7 @@ void TlIPCClose() {
       OsaLog(OSA_LOG_ERROR, "TSML(High): TlIPCClose: Invalid Cli TSM state=%u", t->state);
     }
   }
-  std::lock_guard<std::mutex> g(g_tsml.controlLock);
+  PlatMutexGuard g(g_tsml.controlLock);
   if (g_tsml.pendingReply) IpcMsgFree(g_tsml.pendingReply);
   g_tsml.pendingReply = nullptr;
 }

@@ -8,12 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "runtime/platform/plat_condition.h"
+#include "runtime/platform/plat_mutex.h"
 #include "runtime/platform/plat_socket.h"
 #include "tests/support/deadline.h"
 #include "tests/support/wait.h"
@@ -29,14 +29,14 @@ TEST(PlatformCondition, NoWakeUpIsLostPassingATokenRound) {
   TestDeadline deadline(milliseconds(60000));
   constexpr int kThreads = 6;
   constexpr int kRounds = 3000;
-  std::mutex mu;
+  PlatMutex mu;
   PlatCondition turn[kThreads];
   int holder = 0;
   int passes = 0;
   std::vector<std::thread> ring;
   for (int i = 0; i < kThreads; ++i) {
     ring.emplace_back([&, i] {
-      std::unique_lock<std::mutex> lock(mu);
+      PlatUniqueLock lock(mu);
       for (;;) {
         turn[i].Wait(lock, [&] { return holder == i || passes >= kRounds * kThreads; });
         if (passes >= kRounds * kThreads) break;
@@ -60,16 +60,16 @@ TEST(PlatformCondition, NoWakeUpIsLostPassingATokenRound) {
 }
 
 TEST(PlatformCondition, WaitForEndsAtItsTimeOrWhenDone) {
-  std::mutex mu;
+  PlatMutex mu;
   PlatCondition c;
-  std::unique_lock<std::mutex> lock(mu);
+  PlatUniqueLock lock(mu);
   EXPECT_FALSE(c.WaitFor(lock, milliseconds(20), [] { return false; }));
   EXPECT_TRUE(lock.owns_lock());
   EXPECT_TRUE(c.WaitFor(lock, milliseconds(0), [] { return true; }));
 
   bool done = false;
   std::thread setter([&] {
-    std::lock_guard<std::mutex> g(mu);
+    PlatMutexGuard g(mu);
     done = true;
     c.NotifyAll();  // under the lock, as the link-loss path does
   });

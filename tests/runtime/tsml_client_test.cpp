@@ -141,7 +141,7 @@ TEST_F(TsmlClientTest, IdentifiersStartAtOneAndWrapPastZero) {
       IPC_STATUS_OK);
   PduDescFree(&out);
   {
-    std::lock_guard<std::mutex> g(g_tsml.cliPoolLock);
+    PlatMutexGuard g(g_tsml.cliPoolLock);
     g_tsml.cliPool[0].identifier = 0xFFFFFFFEu;
   }
   for (int i = 0; i < 2; ++i) {
@@ -211,7 +211,7 @@ TEST_F(TsmlClientTest, RequestTooLongForItsSegmentation) {
               status)
         << "segmentation " << segmentation;
   }
-  std::lock_guard<std::mutex> g(g_tsml.cliPoolLock);
+  PlatMutexGuard g(g_tsml.cliPoolLock);
   EXPECT_EQ(g_tsml.cliFree, &g_tsml.cliPool[0]);
   EXPECT_EQ(g_tsml.cliPool[0].state, CLI_FREE);
 }
@@ -345,7 +345,7 @@ TEST_F(TsmlClientTest, ReleaseWhileAwaitingTheConfirmationFreesTheSlotOnArrival)
   EXPECT_TRUE(TsmCliRelease(t));
   EXPECT_EQ(TsmCliState(t), TSM_NOT_IN_USE);
   auto slotFree = [t] {
-    std::lock_guard<std::mutex> g(g_tsml.cliPoolLock);
+    PlatMutexGuard g(g_tsml.cliPoolLock);
     return t->state == CLI_FREE && g_tsml.cliFree == t;
   };
   EXPECT_TRUE(WaitUntil(slotFree));
@@ -401,7 +401,7 @@ TEST(TsmlReqAckMatch, ResponseAcknowledgementNeedsIndexAndIdentifier) {
   } cases[] = {{3, 70, true}, {3, 71, false}, {4, 70, false}, {4, 71, false}};
   for (const Case& c : cases) {
     {
-      std::lock_guard<std::mutex> g(g_tsml.controlLock);
+      PlatMutexGuard g(g_tsml.controlLock);
       g_tsml.pendingKind = IPC_KIND_SERVER_ACK;
       g_tsml.expectedIndex = 3;
       g_tsml.expectedId = 70;
@@ -413,7 +413,7 @@ TEST(TsmlReqAckMatch, ResponseAcknowledgementNeedsIndexAndIdentifier) {
     IpcPut32(h, 8, c.id);
     IpcMsg* marker = reinterpret_cast<IpcMsg*>(h);  // only stored, never read
     EXPECT_EQ(TsmlReqAckMatch(h, marker), c.accepted) << c.index << "/" << c.id;
-    std::lock_guard<std::mutex> g(g_tsml.controlLock);
+    PlatMutexGuard g(g_tsml.controlLock);
     EXPECT_EQ(g_tsml.pendingReply == marker, c.accepted);
     EXPECT_EQ(g_tsml.pendingKind, c.accepted ? 0 : IPC_KIND_SERVER_ACK);
     g_tsml.pendingKind = 0;
