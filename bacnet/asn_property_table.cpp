@@ -19,7 +19,7 @@ struct PropertyList {
   uint32_t count = N;
 };
 
-consteval uint32_t Property(std::string_view text, size_t& i) {
+constexpr uint32_t Property(std::string_view text, size_t& i) {
   const size_t start = i;
   while (i < text.size() && text[i] != ':')
     ++i;

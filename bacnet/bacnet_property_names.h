@@ -257,15 +257,15 @@ inline constexpr const char* BACNET_PROPERTY_NAMES[] = {
 static_assert(std::size(BACNET_PROPERTY_NAMES) == BACNET_PROPERTY_NAMED + 3);
 
 // The identifier a standard property's name stands for; any other name
-// fails the build.
-consteval uint32_t BacnetPropertyNamed(std::string_view name) {
+// fails the build (where it is read at compile time, as the lists are).
+constexpr uint32_t BacnetPropertyNamed(std::string_view name) {
   for (uint32_t i = 0; i < BACNET_PROPERTY_NAMED; ++i)
     if (!name.empty() && name == BACNET_PROPERTY_NAMES[i]) return i;
   throw "no property has this name";
 }
 
 // How many words separated by spaces the text holds.
-consteval size_t BacnetWordCount(std::string_view text) {
+constexpr size_t BacnetWordCount(std::string_view text) {
   size_t n = 0;
   bool inWord = false;
   for (char c : text) {
