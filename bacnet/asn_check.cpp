@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include "bacnet/asn_schema_rows.h"
 #include "bacnet/asn_status.h"
+#include "bacnet/bacnet_enums.h"
 
 namespace {
 
@@ -407,17 +409,86 @@ uint32_t CheckRoot(AsnCheckReader* r, uint32_t rowIndex) {
   }
 }
 
-constexpr std::array<uint16_t, 30> kConfirmedRoots = {
-    169, 170, 171, 173, 174, 176, 183, 187, 188, 188, 190, 191, 192, 195, 196,
-    197, 198, 205, 206, 208, 209, 0,   0,   0,   0,   0,   204, 179, 177, 178};
-constexpr std::array<uint16_t, 10> kUnconfirmedRoots = {210, 211, 170, 171, 206,
-                                                        208, 212, 215, 216, 212};
-constexpr std::array<uint16_t, 30> kComplexAckRoots = {
-    0, 0, 0, 217, 219, 0, 228, 229, 0, 0, 230, 0,   231, 232, 233,
-    0, 0, 0, 235, 0,   0, 0,   0,   0, 0, 0,   234, 0,   0,   224};
-constexpr std::array<uint16_t, 30> kErrorRoots = {79,  79, 79, 79, 79, 79, 79,  79, 236, 236,
-                                                  237, 79, 79, 79, 79, 79, 238, 79, 239, 79,
-                                                  79,  79, 0,  0,  79, 79, 79,  79, 79,  79};
+// The row each service's parameters are checked with; 0: none.
+struct ServiceRow {
+  uint8_t service;
+  uint16_t row;
+};
+template <std::size_t N, std::size_t M>
+consteval std::array<uint16_t, N> Roots(const ServiceRow (&rows)[M], uint16_t others = 0) {
+  std::array<uint16_t, N> roots{};
+  roots.fill(others);
+  for (const ServiceRow& r : rows) {
+    if (r.service >= N || roots[r.service] != others) throw "a service out of range or twice";
+    roots[r.service] = r.row;
+  }
+  return roots;
+}
+
+constexpr auto kConfirmedRoots = Roots<BACNET_CONFIRMED_SERVICE_COUNT>({
+    {BACNET_SERVICE_ACKNOWLEDGE_ALARM, AsnRowAcknowledgeAlarm},
+    {BACNET_SERVICE_COV_NOTIFICATION, AsnRowCovNotification},
+    {BACNET_SERVICE_EVENT_NOTIFICATION, AsnRowEventNotification},
+    {BACNET_SERVICE_GET_ALARM_SUMMARY, AsnRowNoParameters},
+    {BACNET_SERVICE_GET_ENROLLMENT_SUMMARY, AsnRowGetEnrollmentSummary},
+    {BACNET_SERVICE_SUBSCRIBE_COV, AsnRowSubscribeCov},
+    {BACNET_SERVICE_ATOMIC_READ_FILE, AsnRowAtomicReadFile},
+    {BACNET_SERVICE_ATOMIC_WRITE_FILE, AsnRowAtomicWriteFile},
+    {BACNET_SERVICE_ADD_LIST_ELEMENT, AsnRowListElement},
+    {BACNET_SERVICE_REMOVE_LIST_ELEMENT, AsnRowListElement},
+    {BACNET_SERVICE_CREATE_OBJECT, AsnRowCreateObject},
+    {BACNET_SERVICE_DELETE_OBJECT, AsnRowObjectIdOnly},
+    {BACNET_SERVICE_READ_PROPERTY, AsnRowReadProperty},
+    {BACNET_SERVICE_READ_PROPERTY_CONDITIONAL, AsnRowReadPropertyConditional},
+    {BACNET_SERVICE_READ_PROPERTY_MULTIPLE, AsnRowReadPropertyMultiple},
+    {BACNET_SERVICE_WRITE_PROPERTY, AsnRowWriteProperty},
+    {BACNET_SERVICE_WRITE_PROPERTY_MULTIPLE, AsnRowWritePropertyMultiple},
+    {BACNET_SERVICE_DEVICE_COMMUNICATION_CONTROL, AsnRowCommunicationControl},
+    {BACNET_SERVICE_PRIVATE_TRANSFER, AsnRowPrivateTransfer},
+    {BACNET_SERVICE_TEXT_MESSAGE, AsnRowTextMessage},
+    {BACNET_SERVICE_REINITIALIZE_DEVICE, AsnRowReinitializeDevice},
+    {BACNET_SERVICE_READ_RANGE, AsnRowReadRange},
+    {BACNET_SERVICE_LIFE_SAFETY_OPERATION, AsnRowLifeSafetyOpRequest},
+    {BACNET_SERVICE_SUBSCRIBE_COV_PROPERTY, AsnRowSubscribeCovProperty},
+    {BACNET_SERVICE_GET_EVENT_INFORMATION, AsnRowGetEventInformation},
+});
+constexpr auto kUnconfirmedRoots = Roots<BACNET_UNCONFIRMED_SERVICE_COUNT>({
+    {BACNET_UNCONFIRMED_I_AM, AsnRowIAm},
+    {BACNET_UNCONFIRMED_I_HAVE, AsnRowIHave},
+    {BACNET_UNCONFIRMED_COV_NOTIFICATION, AsnRowCovNotification},
+    {BACNET_UNCONFIRMED_EVENT_NOTIFICATION, AsnRowEventNotification},
+    {BACNET_UNCONFIRMED_PRIVATE_TRANSFER, AsnRowPrivateTransfer},
+    {BACNET_UNCONFIRMED_TEXT_MESSAGE, AsnRowTextMessage},
+    {BACNET_UNCONFIRMED_TIME_SYNCHRONIZATION, AsnRowTimeSynchronization},
+    {BACNET_UNCONFIRMED_WHO_HAS, AsnRowWhoHas},
+    {BACNET_UNCONFIRMED_WHO_IS, AsnRowWhoIs},
+    {BACNET_UNCONFIRMED_UTC_TIME_SYNCHRONIZATION, AsnRowTimeSynchronization},
+});
+constexpr auto kComplexAckRoots = Roots<BACNET_CONFIRMED_SERVICE_COUNT>({
+    {BACNET_SERVICE_GET_ALARM_SUMMARY, AsnRowGetAlarmSummaryAck},
+    {BACNET_SERVICE_GET_ENROLLMENT_SUMMARY, AsnRowGetEnrollmentSummaryAck},
+    {BACNET_SERVICE_ATOMIC_READ_FILE, AsnRowAtomicReadFileAck},
+    {BACNET_SERVICE_ATOMIC_WRITE_FILE, AsnRowAtomicWriteFileAck},
+    {BACNET_SERVICE_CREATE_OBJECT, AsnRowCreateObjectAck},
+    {BACNET_SERVICE_READ_PROPERTY, AsnRowReadPropertyAck},
+    {BACNET_SERVICE_READ_PROPERTY_CONDITIONAL, AsnRowReadConditionalAck},
+    {BACNET_SERVICE_READ_PROPERTY_MULTIPLE, AsnRowReadPropertyMultipleAck},
+    {BACNET_SERVICE_PRIVATE_TRANSFER, AsnRowPrivateTransferAck},
+    {BACNET_SERVICE_READ_RANGE, AsnRowReadRangeAck},
+    {BACNET_SERVICE_GET_EVENT_INFORMATION, AsnRowGetEventInformationAck},
+});
+// Services whose error is a plain Error but for these.
+constexpr auto kErrorRoots = Roots<BACNET_CONFIRMED_SERVICE_COUNT>(
+    {
+        {BACNET_SERVICE_ADD_LIST_ELEMENT, AsnRowChangeListError},
+        {BACNET_SERVICE_REMOVE_LIST_ELEMENT, AsnRowChangeListError},
+        {BACNET_SERVICE_CREATE_OBJECT, AsnRowCreateObjectError},
+        {BACNET_SERVICE_WRITE_PROPERTY_MULTIPLE, AsnRowWriteMultipleError},
+        {BACNET_SERVICE_PRIVATE_TRANSFER, AsnRowPrivateTransferError},
+        {BACNET_SERVICE_VT_CLOSE, 0},
+        {BACNET_SERVICE_VT_DATA, 0},
+    },
+    AsnRowError);
 
 constexpr std::array<uint32_t, 11> kServerResults = {0,          0x60000004, 0x60000003, 0x60000005,
                                                      0x60000009, 0x80050029, 0x60000006, 0x60000008,

@@ -531,7 +531,7 @@ int32_t EncodeEventParam(const VelmoraEventParam* p, AsnCursor* c) {
   return EncodeValues(kEventFamily, p, c);
 }
 void EventParamWalk(AsnCursor* c, VelmoraEventParam* out, AsnCarver* carver) {
-  WalkValues(kEventFamily, c, out, carver, ASN_ANY_OBJECT_TYPE);
+  WalkValues(kEventFamily, c, out, carver, VELMORA_ANY_OBJECT_TYPE);
 }
 
 int32_t EncodeNotifParam(const VelmoraNotifParam* p, AsnCursor* c) {

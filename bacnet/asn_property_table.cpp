@@ -1,6 +1,7 @@
-// Per-object-type property tables. Each entry is property:row, the row by
-// its name (bacnet/asn_schema_rows.h), then /flags where it has any:
-// o optional, n may be NULL, a array, l list.
+// Per-object-type property tables. Each entry is property:row, the property
+// by its name (bacnet/bacnet_property_names.h) and the row by its name
+// (bacnet/asn_schema_rows.h), then /flags where it has any: o optional,
+// n may be NULL, a array, l list. Entries are in property number order.
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "bacnet/asn_property.h"
 #include "bacnet/asn_schema_rows.h"
 #include "bacnet/bacnet_enums.h"
+#include "bacnet/bacnet_property_names.h"
 
 namespace {
 
@@ -17,22 +19,11 @@ struct PropertyList {
   uint32_t count = N;
 };
 
-constexpr size_t CountEntries(std::string_view text) {
-  size_t n = 0;
-  bool inWord = false;
-  for (char c : text) {
-    if (c != ' ' && !inWord) ++n;
-    inWord = c != ' ';
-  }
-  return n;
-}
-
-constexpr uint32_t Number(std::string_view text, size_t& i) {
-  if (i >= text.size() || text[i] < '0' || text[i] > '9') throw "digit expected";
-  uint32_t v = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-    v = v * 10 + uint32_t(text[i++] - '0');
-  return v;
+constexpr uint32_t Property(std::string_view text, size_t& i) {
+  const size_t start = i;
+  while (i < text.size() && text[i] != ':')
+    ++i;
+  return BacnetPropertyNamed(text.substr(start, i - start));
 }
 
 constexpr uint16_t Row(std::string_view text, size_t& i) {
@@ -65,7 +56,7 @@ consteval PropertyList<N> Parse(std::string_view text) {
   for (size_t k = 0; k < N; ++k) {
     while (text[i] == ' ')
       ++i;
-    uint32_t property = Number(text, i);
+    uint32_t property = Property(text, i);
     if (text[i++] != ':') throw "':' expected";
     uint32_t row = Row(text, i);
     if (property > 0xFFFF || row > 0xFF) throw "out of range";
@@ -81,179 +72,290 @@ consteval PropertyList<N> Parse(std::string_view text) {
   return list;
 }
 
-#define ASN_PROPERTIES(text) Parse<CountEntries(text)>(text)
+#define ASN_PROPERTIES(text) Parse<BacnetWordCount(text)>(text)
 
-constexpr auto kGeneric = ASN_PROPERTIES("75:ObjectId 77:CharString 79:ObjectType");
+constexpr auto kGeneric =
+    ASN_PROPERTIES("object-identifier:ObjectId object-name:CharString object-type:ObjectType");
 
 constexpr auto kAnalogInput = ASN_PROPERTIES(  // analog-input (0)
-    "0:TransitionBits/o 17:Unsigned/o 22:Real/o 25:Real/o 28:CharString/o 31:CharString/o "
-    "35:TransitionBits/o 36:EventState 45:Real/o 52:LimitEnable/o 59:Real/o 65:Real/o "
-    "69:Real/o 72:NotifyType/o 75:ObjectId 77:CharString 79:ObjectType 81:Boolean 85:Real "
-    "103:Reliability/o 106:Real/o 111:StatusFlags 113:Unsigned/o 117:Enum16 118:Unsigned/o "
-    "130:TimeStamp/oa 168:CharString/o");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o cov-increment:Real/o "
+    "deadband:Real/o description:CharString/o device-type:CharString/o "
+    "event-enable:TransitionBits/o event-state:EventState high-limit:Real/o "
+    "limit-enable:LimitEnable/o low-limit:Real/o max-pres-value:Real/o min-pres-value:Real/o "
+    "notify-type:NotifyType/o object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType out-of-service:Boolean present-value:Real reliability:Reliability/o "
+    "resolution:Real/o status-flags:StatusFlags time-delay:Unsigned/o units:Enum16 "
+    "update-interval:Unsigned/o event-time-stamps:TimeStamp/oa profile-name:CharString/o");
 constexpr auto kAnalogOutput = ASN_PROPERTIES(  // analog-output (1)
-    "0:TransitionBits/o 17:Unsigned/o 22:Real/o 25:Real/o 28:CharString/o 31:CharString/o "
-    "35:TransitionBits/o 36:EventState 45:Real/o 52:LimitEnable/o 59:Real/o 65:Real/o "
-    "69:Real/o 72:NotifyType/o 75:ObjectId 77:CharString 79:ObjectType 81:Boolean 85:Real "
-    "87:PriorityReal/a 103:Reliability/o 104:Real 106:Real/o 111:StatusFlags 113:Unsigned/o "
-    "117:Enum16 130:TimeStamp/oa 168:CharString/o");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o cov-increment:Real/o "
+    "deadband:Real/o description:CharString/o device-type:CharString/o "
+    "event-enable:TransitionBits/o event-state:EventState high-limit:Real/o "
+    "limit-enable:LimitEnable/o low-limit:Real/o max-pres-value:Real/o min-pres-value:Real/o "
+    "notify-type:NotifyType/o object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType out-of-service:Boolean present-value:Real "
+    "priority-array:PriorityReal/a reliability:Reliability/o relinquish-default:Real "
+    "resolution:Real/o status-flags:StatusFlags time-delay:Unsigned/o units:Enum16 "
+    "event-time-stamps:TimeStamp/oa profile-name:CharString/o");
 constexpr auto kAnalogValue = ASN_PROPERTIES(  // analog-value (2)
-    "0:TransitionBits/o 17:Unsigned/o 22:Real/o 25:Real/o 28:CharString/o 35:TransitionBits/o "
-    "36:EventState 45:Real/o 52:LimitEnable/o 59:Real/o 72:NotifyType/o 75:ObjectId "
-    "77:CharString 79:ObjectType 81:Boolean 85:Real 87:PriorityReal/oa 103:Reliability/o "
-    "104:Real/o 111:StatusFlags 113:Unsigned/o 117:Enum16 130:TimeStamp/oa 168:CharString/o");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o cov-increment:Real/o "
+    "deadband:Real/o description:CharString/o event-enable:TransitionBits/o "
+    "event-state:EventState high-limit:Real/o limit-enable:LimitEnable/o low-limit:Real/o "
+    "notify-type:NotifyType/o object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType out-of-service:Boolean present-value:Real "
+    "priority-array:PriorityReal/oa reliability:Reliability/o relinquish-default:Real/o "
+    "status-flags:StatusFlags time-delay:Unsigned/o units:Enum16 event-time-stamps:TimeStamp/oa "
+    "profile-name:CharString/o");
 constexpr auto kBinaryInput = ASN_PROPERTIES(  // binary-input (3)
-    "0:TransitionBits/o 4:CharString/o 6:Binary/o 15:Unsigned/o 16:DateTime/o 17:Unsigned/o "
-    "28:CharString/o 31:CharString/o 33:Unsigned/o 35:TransitionBits/o 36:EventState "
-    "46:CharString/o 72:NotifyType/o 75:ObjectId 77:CharString 79:ObjectType 81:Boolean "
-    "84:MessagePriority 85:Binary 103:Reliability/o 111:StatusFlags 113:Unsigned/o "
-    "114:DateTime/o 115:DateTime/o 130:TimeStamp/oa 168:CharString/o");
+    "acked-transitions:TransitionBits/o active-text:CharString/o alarm-value:Binary/o "
+    "change-of-state-count:Unsigned/o change-of-state-time:DateTime/o "
+    "notification-class:Unsigned/o description:CharString/o device-type:CharString/o "
+    "elapsed-active-time:Unsigned/o event-enable:TransitionBits/o event-state:EventState "
+    "inactive-text:CharString/o notify-type:NotifyType/o object-identifier:ObjectId "
+    "object-name:CharString object-type:ObjectType out-of-service:Boolean "
+    "polarity:MessagePriority present-value:Binary reliability:Reliability/o "
+    "status-flags:StatusFlags time-delay:Unsigned/o time-of-active-time-reset:DateTime/o "
+    "time-of-state-count-reset:DateTime/o event-time-stamps:TimeStamp/oa "
+    "profile-name:CharString/o");
 constexpr auto kBinaryOutput = ASN_PROPERTIES(  // binary-output (4)
-    "0:TransitionBits/o 4:CharString/o 15:Unsigned/o 16:DateTime/o 17:Unsigned/o "
-    "28:CharString/o 31:CharString/o 33:Unsigned/o 35:TransitionBits/o 36:EventState "
-    "40:Binary/o 46:CharString/o 66:Unsigned/o 67:Unsigned/o 72:NotifyType/o 75:ObjectId "
-    "77:CharString 79:ObjectType 81:Boolean 84:MessagePriority 85:Binary 87:PriorityBinary/a "
-    "103:Reliability/o 104:Binary 111:StatusFlags 113:Unsigned/o 114:DateTime/o "
-    "115:DateTime/o 130:TimeStamp/oa 168:CharString/o");
+    "acked-transitions:TransitionBits/o active-text:CharString/o change-of-state-count:Unsigned/o "
+    "change-of-state-time:DateTime/o notification-class:Unsigned/o description:CharString/o "
+    "device-type:CharString/o elapsed-active-time:Unsigned/o event-enable:TransitionBits/o "
+    "event-state:EventState feedback-value:Binary/o inactive-text:CharString/o "
+    "minimum-off-time:Unsigned/o minimum-on-time:Unsigned/o notify-type:NotifyType/o "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType "
+    "out-of-service:Boolean polarity:MessagePriority present-value:Binary "
+    "priority-array:PriorityBinary/a reliability:Reliability/o relinquish-default:Binary "
+    "status-flags:StatusFlags time-delay:Unsigned/o time-of-active-time-reset:DateTime/o "
+    "time-of-state-count-reset:DateTime/o event-time-stamps:TimeStamp/oa "
+    "profile-name:CharString/o");
 constexpr auto kBinaryValue = ASN_PROPERTIES(  // binary-value (5)
-    "0:TransitionBits/o 4:CharString/o 6:Binary/o 15:Unsigned/o 16:DateTime/o 17:Unsigned/o "
-    "28:CharString/o 33:Unsigned/o 35:TransitionBits/o 36:EventState 46:CharString/o "
-    "66:Unsigned/o 67:Unsigned/o 72:NotifyType/o 75:ObjectId 77:CharString 79:ObjectType "
-    "81:Boolean 85:Binary 87:PriorityBinary/oa 103:Reliability/o 104:Binary/o 111:StatusFlags "
-    "113:Unsigned/o 114:DateTime/o 115:DateTime/o 130:TimeStamp/oa 168:CharString/o");
+    "acked-transitions:TransitionBits/o active-text:CharString/o alarm-value:Binary/o "
+    "change-of-state-count:Unsigned/o change-of-state-time:DateTime/o "
+    "notification-class:Unsigned/o description:CharString/o elapsed-active-time:Unsigned/o "
+    "event-enable:TransitionBits/o event-state:EventState inactive-text:CharString/o "
+    "minimum-off-time:Unsigned/o minimum-on-time:Unsigned/o notify-type:NotifyType/o "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType "
+    "out-of-service:Boolean present-value:Binary priority-array:PriorityBinary/oa "
+    "reliability:Reliability/o relinquish-default:Binary/o status-flags:StatusFlags "
+    "time-delay:Unsigned/o time-of-active-time-reset:DateTime/o "
+    "time-of-state-count-reset:DateTime/o event-time-stamps:TimeStamp/oa "
+    "profile-name:CharString/o");
 constexpr auto kCalendar = ASN_PROPERTIES(  // calendar (6)
-    "23:CalendarEntry/l 28:CharString/o 75:ObjectId 77:CharString 79:ObjectType 85:Boolean "
-    "168:CharString/o");
+    "date-list:CalendarEntry/l description:CharString/o object-identifier:ObjectId "
+    "object-name:CharString object-type:ObjectType present-value:Boolean "
+    "profile-name:CharString/o");
 constexpr auto kCommand = ASN_PROPERTIES(  // command (7)
-    "2:ActionList/al 3:CharString/oal 9:Boolean 28:CharString/o 47:Boolean 75:ObjectId "
-    "77:CharString 79:ObjectType 85:Unsigned 168:CharString/o");
+    "action:ActionList/al action-text:CharString/oal all-writes-successful:Boolean "
+    "description:CharString/o in-process:Boolean object-identifier:ObjectId "
+    "object-name:CharString object-type:ObjectType present-value:Unsigned "
+    "profile-name:CharString/o");
 constexpr auto kDevice = ASN_PROPERTIES(  // device (8)
-    "5:VtSession/ol 10:Unsigned/o 11:Unsigned 12:CharString 24:Boolean/o 28:CharString/o "
-    "30:AddressBinding/l 44:CharString 55:SessionKey/ol 56:Date/o 57:Time/o 58:CharString/o "
-    "62:Unsigned 63:Unsigned/o 64:MaxMaster/o 70:CharString 73:Unsigned 75:ObjectId "
-    "76:ObjectId/al 77:CharString 79:ObjectType 95:ConformanceClass 96:BitString "
-    "97:ServicesSupported 98:Unsigned 107:Segmentation 112:DeviceStatus 116:Recipient/ol "
-    "119:Signed/o 120:Unsigned16 121:CharString 122:VtClass/ol 139:Unsigned "
-    "152:CovSubscription/ol 153:Unsigned16/o 154:ObjectId/oal 155:Unsigned 157:TimeStamp/o "
-    "167:Unsigned/o 168:CharString/o 169:Boolean/oal 170:AddressBinding/ol "
-    "171:AddressBinding/ol 172:Boolean/oal 193:Boolean/o 195:Unsigned/o 196:RestartReason/o "
-    "202:Recipient/ol 203:TimeStamp/o 204:Unsigned/o 206:Recipient/ol 209:ObjectId/oal");
+    "active-vt-sessions:VtSession/ol apdu-segment-timeout:Unsigned/o apdu-timeout:Unsigned "
+    "application-software-version:CharString daylight-savings-status:Boolean/o "
+    "description:CharString/o device-address-binding:AddressBinding/l "
+    "firmware-revision:CharString list-of-session-keys:SessionKey/ol local-date:Date/o "
+    "local-time:Time/o location:CharString/o max-apdu-length-accepted:Unsigned "
+    "max-info-frames:Unsigned/o max-master:MaxMaster/o model-name:CharString "
+    "number-of-apdu-retries:Unsigned object-identifier:ObjectId object-list:ObjectId/al "
+    "object-name:CharString object-type:ObjectType protocol-conformance-class:ConformanceClass "
+    "protocol-object-types-supported:BitString protocol-services-supported:ServicesSupported "
+    "protocol-version:Unsigned segmentation-supported:Segmentation system-status:DeviceStatus "
+    "time-synchronization-recipients:Recipient/ol utc-offset:Signed/o "
+    "vendor-identifier:Unsigned16 vendor-name:CharString vt-classes-supported:VtClass/ol "
+    "protocol-revision:Unsigned active-cov-subscriptions:CovSubscription/ol "
+    "backup-failure-timeout:Unsigned16/o configuration-files:ObjectId/oal "
+    "database-revision:Unsigned last-restore-time:TimeStamp/o max-segments-accepted:Unsigned/o "
+    "profile-name:CharString/o auto-slave-discovery:Boolean/oal "
+    "manual-slave-address-binding:AddressBinding/ol slave-address-binding:AddressBinding/ol "
+    "slave-proxy-enable:Boolean/oal align-intervals:Boolean/o interval-offset:Unsigned/o "
+    "last-restart-reason:RestartReason/o restart-notification-recipients:Recipient/ol "
+    "time-of-device-restart:TimeStamp/o time-synchronization-interval:Unsigned/o "
+    "utc-time-synchronization-recipients:Recipient/ol structured-object-list:ObjectId/oal");
 constexpr auto kEventEnrollment = ASN_PROPERTIES(  // event-enrollment (9)
-    "0:TransitionBits 17:Unsigned 28:CharString/o 35:TransitionBits 36:EventState "
-    "37:EventType 51:Boolean/o 72:NotifyType 75:ObjectId 77:CharString 78:DevObjPropRef "
-    "79:ObjectType 83:EventParameter 86:Unsigned/o 89:Unsigned/o 101:Recipient/on "
-    "130:TimeStamp/a 168:CharString/o");
+    "acked-transitions:TransitionBits notification-class:Unsigned description:CharString/o "
+    "event-enable:TransitionBits event-state:EventState event-type:EventType "
+    "issue-confirmed-notifications:Boolean/o notify-type:NotifyType object-identifier:ObjectId "
+    "object-name:CharString object-property-reference:DevObjPropRef object-type:ObjectType "
+    "event-parameters:EventParameter priority:Unsigned/o process-identifier:Unsigned/o "
+    "recipient:Recipient/on event-time-stamps:TimeStamp/a profile-name:CharString/o");
 constexpr auto kFile = ASN_PROPERTIES(  // file (10)
-    "13:Boolean 28:CharString/o 41:FileAccessMethod 42:Unsigned 43:CharString 71:DateTime "
-    "75:ObjectId 77:CharString 79:ObjectType 99:Boolean 141:Unsigned/o 168:CharString/o");
+    "archive:Boolean description:CharString/o file-access-method:FileAccessMethod "
+    "file-size:Unsigned file-type:CharString modification-date:DateTime "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType read-only:Boolean "
+    "record-count:Unsigned/o profile-name:CharString/o");
 constexpr auto kGroup = ASN_PROPERTIES(  // group (11)
-    "28:CharString/o 53:ReadAccessSpec/l 75:ObjectId 77:CharString 79:ObjectType "
-    "85:ReadAccessResult/l 168:CharString/o");
+    "description:CharString/o list-of-group-members:ReadAccessSpec/l object-identifier:ObjectId "
+    "object-name:CharString object-type:ObjectType present-value:ReadAccessResult/l "
+    "profile-name:CharString/o");
 constexpr auto kLoop = ASN_PROPERTIES(  // loop (12)
-    "0:TransitionBits/o 2:Action 14:Real/o 17:Unsigned/o 19:ObjPropRef 20:Enum16 21:Real "
-    "22:Real/o 25:Real/o 26:Real/o 27:Enum16/o 28:CharString/o 34:Real/o 35:TransitionBits/o "
-    "36:EventState 49:Real/o 50:Enum16/o 60:ObjPropRef 61:Real/o 68:Real/o 72:NotifyType/o "
-    "75:ObjectId 77:CharString 79:ObjectType 81:Boolean 82:Enum16 85:Real 88:WritePriority "
-    "93:Real/o 94:Enum16/o 103:Reliability/o 108:Real 109:SetpointReference 111:StatusFlags "
-    "113:Unsigned/o 118:Unsigned/o 130:TimeStamp/oa 168:CharString/o");
+    "acked-transitions:TransitionBits/o action:Action bias:Real/o notification-class:Unsigned/o "
+    "controlled-variable-reference:ObjPropRef controlled-variable-units:Enum16 "
+    "controlled-variable-value:Real cov-increment:Real/o deadband:Real/o "
+    "derivative-constant:Real/o derivative-constant-units:Enum16/o description:CharString/o "
+    "error-limit:Real/o event-enable:TransitionBits/o event-state:EventState "
+    "integral-constant:Real/o integral-constant-units:Enum16/o "
+    "manipulated-variable-reference:ObjPropRef maximum-output:Real/o minimum-output:Real/o "
+    "notify-type:NotifyType/o object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType out-of-service:Boolean output-units:Enum16 present-value:Real "
+    "priority-for-writing:WritePriority proportional-constant:Real/o "
+    "proportional-constant-units:Enum16/o reliability:Reliability/o setpoint:Real "
+    "setpoint-reference:SetpointReference status-flags:StatusFlags time-delay:Unsigned/o "
+    "update-interval:Unsigned/o event-time-stamps:TimeStamp/oa profile-name:CharString/o");
 constexpr auto kMultiStateInput = ASN_PROPERTIES(  // multi-state-input (13)
-    "0:TransitionBits/o 7:StateNumber/ol 17:Unsigned/o 28:CharString/o 31:CharString/o "
-    "35:TransitionBits/o 36:EventState 39:StateNumber/ol 72:NotifyType/o 74:Unsigned "
-    "75:ObjectId 77:CharString 79:ObjectType 81:Boolean 85:Unsigned 103:Reliability/o "
-    "110:CharString/oal 111:StatusFlags 113:Unsigned/o 130:TimeStamp/oa 168:CharString/o");
+    "acked-transitions:TransitionBits/o alarm-values:StateNumber/ol notification-class:Unsigned/o "
+    "description:CharString/o device-type:CharString/o event-enable:TransitionBits/o "
+    "event-state:EventState fault-values:StateNumber/ol notify-type:NotifyType/o "
+    "number-of-states:Unsigned object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType out-of-service:Boolean present-value:Unsigned "
+    "reliability:Reliability/o state-text:CharString/oal status-flags:StatusFlags "
+    "time-delay:Unsigned/o event-time-stamps:TimeStamp/oa profile-name:CharString/o");
 constexpr auto kMultiStateOutput = ASN_PROPERTIES(  // multi-state-output (14)
-    "0:TransitionBits/o 17:Unsigned/o 28:CharString/o 31:CharString/o 35:TransitionBits/o "
-    "36:EventState 40:Unsigned/o 72:NotifyType/o 74:Unsigned 75:ObjectId 77:CharString "
-    "79:ObjectType 81:Boolean 85:Unsigned 87:PriorityUnsigned/a 103:Reliability/o "
-    "104:Unsigned 110:CharString/oal 111:StatusFlags 113:Unsigned/o 130:TimeStamp/oa "
-    "168:CharString/o");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o description:CharString/o "
+    "device-type:CharString/o event-enable:TransitionBits/o event-state:EventState "
+    "feedback-value:Unsigned/o notify-type:NotifyType/o number-of-states:Unsigned "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType "
+    "out-of-service:Boolean present-value:Unsigned priority-array:PriorityUnsigned/a "
+    "reliability:Reliability/o relinquish-default:Unsigned state-text:CharString/oal "
+    "status-flags:StatusFlags time-delay:Unsigned/o event-time-stamps:TimeStamp/oa "
+    "profile-name:CharString/o");
 constexpr auto kNotificationClass = ASN_PROPERTIES(  // notification-class (15)
-    "1:TransitionBits 17:Unsigned 28:CharString/o 75:ObjectId 77:CharString 79:ObjectType "
-    "86:Unsigned/a 102:Destination/l 168:CharString/o");
+    "ack-required:TransitionBits notification-class:Unsigned description:CharString/o "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType priority:Unsigned/a "
+    "recipient-list:Destination/l profile-name:CharString/o");
 constexpr auto kProgram = ASN_PROPERTIES(  // program (16)
-    "28:CharString/o 29:CharString/o 48:CharString/o 75:ObjectId 77:CharString 79:ObjectType "
-    "81:Boolean 90:ProgramRequest 91:CharString/o 92:ProgramState 100:ProgramError/o "
-    "103:Reliability/o 111:StatusFlags 168:CharString/o");
+    "description:CharString/o description-of-halt:CharString/o instance-of:CharString/o "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType "
+    "out-of-service:Boolean program-change:ProgramRequest program-location:CharString/o "
+    "program-state:ProgramState reason-for-halt:ProgramError/o reliability:Reliability/o "
+    "status-flags:StatusFlags profile-name:CharString/o");
 constexpr auto kSchedule = ASN_PROPERTIES(  // schedule (17)
-    "28:CharString/o 32:DateRange 38:SpecialEvent/oal 54:DevObjPropRef/l 75:ObjectId "
-    "77:CharString 79:ObjectType 81:Boolean 85:AnyPrimitive 88:WritePriority 103:Reliability "
-    "111:StatusFlags 123:DailySchedule/oa 168:CharString/o 174:AnyPrimitive");
+    "description:CharString/o effective-period:DateRange exception-schedule:SpecialEvent/oal "
+    "list-of-object-property-references:DevObjPropRef/l object-identifier:ObjectId "
+    "object-name:CharString object-type:ObjectType out-of-service:Boolean "
+    "present-value:AnyPrimitive priority-for-writing:WritePriority reliability:Reliability "
+    "status-flags:StatusFlags weekly-schedule:DailySchedule/oa profile-name:CharString/o "
+    "schedule-default:AnyPrimitive");
 constexpr auto kAveraging = ASN_PROPERTIES(  // averaging (18)
-    "28:CharString/o 75:ObjectId 77:CharString 78:DevObjPropRef 79:ObjectType 124:Unsigned "
-    "125:Real 135:Real 136:Real 146:Unsigned 147:Unsigned 148:Unsigned 149:DateTime/o "
-    "150:DateTime/o 151:Real/o 168:CharString/o");
+    "description:CharString/o object-identifier:ObjectId object-name:CharString "
+    "object-property-reference:DevObjPropRef object-type:ObjectType attempted-samples:Unsigned "
+    "average-value:Real maximum-value:Real minimum-value:Real valid-samples:Unsigned "
+    "window-interval:Unsigned window-samples:Unsigned maximum-value-timestamp:DateTime/o "
+    "minimum-value-timestamp:DateTime/o variance-value:Real/o profile-name:CharString/o");
 constexpr auto kMultiStateValue = ASN_PROPERTIES(  // multi-state-value (19)
-    "0:TransitionBits/o 7:StateNumber/ol 17:Unsigned/o 28:CharString/o 35:TransitionBits/o "
-    "36:EventState 39:StateNumber/ol 72:NotifyType/o 74:Unsigned 75:ObjectId 77:CharString "
-    "79:ObjectType 81:Boolean 85:Unsigned 87:PriorityUnsigned/oa 103:Reliability/o "
-    "104:Unsigned/o 110:CharString/oal 111:StatusFlags 113:Unsigned/o 130:TimeStamp/oa "
-    "168:CharString/o");
+    "acked-transitions:TransitionBits/o alarm-values:StateNumber/ol notification-class:Unsigned/o "
+    "description:CharString/o event-enable:TransitionBits/o event-state:EventState "
+    "fault-values:StateNumber/ol notify-type:NotifyType/o number-of-states:Unsigned "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType "
+    "out-of-service:Boolean present-value:Unsigned priority-array:PriorityUnsigned/oa "
+    "reliability:Reliability/o relinquish-default:Unsigned/o state-text:CharString/oal "
+    "status-flags:StatusFlags time-delay:Unsigned/o event-time-stamps:TimeStamp/oa "
+    "profile-name:CharString/o");
 constexpr auto kTrendLog = ASN_PROPERTIES(  // trend-log (20)
-    "0:TransitionBits/o 17:Unsigned/o 28:CharString/o 35:TransitionBits/o 36:EventState "
-    "72:NotifyType/o 75:ObjectId 77:CharString 79:ObjectType 103:Reliability/o "
-    "111:StatusFlags 126:Unsigned 127:ClientCov/o 128:Unsigned/o 129:DateTime/o "
-    "130:TimeStamp/oa 131:LogRecord/l 132:DevObjPropRef/o 133:Boolean 134:Unsigned/o "
-    "137:Unsigned/o 138:DateTime/o 140:Unsigned/o 141:Unsigned 142:DateTime/o 143:DateTime/o "
-    "144:Boolean 145:Unsigned32 168:CharString/o 173:Unsigned32/o 193:Boolean/o "
-    "195:Unsigned/o 197:LoggingType 205:Boolean/o");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o description:CharString/o "
+    "event-enable:TransitionBits/o event-state:EventState notify-type:NotifyType/o "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType "
+    "reliability:Reliability/o status-flags:StatusFlags buffer-size:Unsigned "
+    "client-cov-increment:ClientCov/o cov-resubscription-interval:Unsigned/o "
+    "current-notify-time:DateTime/o event-time-stamps:TimeStamp/oa log-buffer:LogRecord/l "
+    "log-device-object-property:DevObjPropRef/o enable:Boolean log-interval:Unsigned/o "
+    "notification-threshold:Unsigned/o previous-notify-time:DateTime/o "
+    "records-since-notification:Unsigned/o record-count:Unsigned start-time:DateTime/o "
+    "stop-time:DateTime/o stop-when-full:Boolean total-record-count:Unsigned32 "
+    "profile-name:CharString/o last-notify-record:Unsigned32/o align-intervals:Boolean/o "
+    "interval-offset:Unsigned/o logging-type:LoggingType trigger:Boolean/o");
 constexpr auto kLifeSafetyPoint = ASN_PROPERTIES(  // life-safety-point (21)
-    "0:TransitionBits/o 7:LifeSafetyState/ol 17:Unsigned/o 28:CharString/o 31:CharString/o "
-    "35:TransitionBits/o 36:EventState 39:LifeSafetyState/ol 72:NotifyType/o 75:ObjectId "
-    "77:CharString 79:ObjectType 81:Boolean 85:LifeSafetyState 103:Reliability "
-    "111:StatusFlags 113:Unsigned/o 117:Enum16/o 130:TimeStamp/oa 156:Real/o "
-    "158:Maintenance/o 159:DevObjRef/ol 160:LifeSafetyMode 161:LifeSafetyOperation "
-    "162:Unsigned8/o 163:SilencedState 164:LifeSafetyState 166:LifeSafetyState/ol "
-    "168:CharString/o 175:LifeSafetyMode/l");
+    "acked-transitions:TransitionBits/o alarm-values:LifeSafetyState/ol "
+    "notification-class:Unsigned/o description:CharString/o device-type:CharString/o "
+    "event-enable:TransitionBits/o event-state:EventState fault-values:LifeSafetyState/ol "
+    "notify-type:NotifyType/o object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType out-of-service:Boolean present-value:LifeSafetyState "
+    "reliability:Reliability status-flags:StatusFlags time-delay:Unsigned/o units:Enum16/o "
+    "event-time-stamps:TimeStamp/oa direct-reading:Real/o maintenance-required:Maintenance/o "
+    "member-of:DevObjRef/ol mode:LifeSafetyMode operation-expected:LifeSafetyOperation "
+    "setting:Unsigned8/o silenced:SilencedState tracking-value:LifeSafetyState "
+    "life-safety-alarm-values:LifeSafetyState/ol profile-name:CharString/o "
+    "accepted-modes:LifeSafetyMode/l");
 constexpr auto kLifeSafetyZone = ASN_PROPERTIES(  // life-safety-zone (22)
-    "0:TransitionBits/o 7:LifeSafetyState/ol 17:Unsigned/o 28:CharString/o 31:CharString/o "
-    "35:TransitionBits/o 36:EventState 39:LifeSafetyState/ol 72:NotifyType/o 75:ObjectId "
-    "77:CharString 79:ObjectType 81:Boolean 85:LifeSafetyState 103:Reliability "
-    "111:StatusFlags 113:Unsigned/o 130:TimeStamp/oa 158:Boolean/o 159:DevObjRef/ol "
-    "160:LifeSafetyMode 161:LifeSafetyOperation 163:SilencedState 164:LifeSafetyState "
-    "165:DevObjRef/l 166:LifeSafetyState/ol 168:CharString/o 175:LifeSafetyMode/l");
+    "acked-transitions:TransitionBits/o alarm-values:LifeSafetyState/ol "
+    "notification-class:Unsigned/o description:CharString/o device-type:CharString/o "
+    "event-enable:TransitionBits/o event-state:EventState fault-values:LifeSafetyState/ol "
+    "notify-type:NotifyType/o object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType out-of-service:Boolean present-value:LifeSafetyState "
+    "reliability:Reliability status-flags:StatusFlags time-delay:Unsigned/o "
+    "event-time-stamps:TimeStamp/oa maintenance-required:Boolean/o member-of:DevObjRef/ol "
+    "mode:LifeSafetyMode operation-expected:LifeSafetyOperation silenced:SilencedState "
+    "tracking-value:LifeSafetyState zone-members:DevObjRef/l "
+    "life-safety-alarm-values:LifeSafetyState/ol profile-name:CharString/o "
+    "accepted-modes:LifeSafetyMode/l");
 constexpr auto kAccumulator = ASN_PROPERTIES(  // accumulator (23)
-    "0:TransitionBits/o 17:Unsigned/o 28:CharString/o 31:CharString/o 35:TransitionBits/o "
-    "36:EventState 45:Unsigned/o 52:LimitEnable/o 59:Unsigned/o 65:Unsigned 72:NotifyType/o "
-    "75:ObjectId 77:CharString 79:ObjectType 81:Boolean 85:Unsigned 103:Reliability/o "
-    "111:StatusFlags 113:Unsigned/o 117:Enum16 130:TimeStamp/oa 168:CharString/o "
-    "182:Unsigned/o 183:ObjectId/o 184:AccumulatorRecord/o 185:Prescale/o 186:Unsigned/o "
-    "187:Scale 190:Unsigned/o 191:Unsigned/o 192:DateTime/o");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o description:CharString/o "
+    "device-type:CharString/o event-enable:TransitionBits/o event-state:EventState "
+    "high-limit:Unsigned/o limit-enable:LimitEnable/o low-limit:Unsigned/o "
+    "max-pres-value:Unsigned notify-type:NotifyType/o object-identifier:ObjectId "
+    "object-name:CharString object-type:ObjectType out-of-service:Boolean present-value:Unsigned "
+    "reliability:Reliability/o status-flags:StatusFlags time-delay:Unsigned/o units:Enum16 "
+    "event-time-stamps:TimeStamp/oa profile-name:CharString/o "
+    "limit-monitoring-interval:Unsigned/o logging-object:ObjectId/o "
+    "logging-record:AccumulatorRecord/o prescale:Prescale/o pulse-rate:Unsigned/o scale:Scale "
+    "value-before-change:Unsigned/o value-set:Unsigned/o value-change-time:DateTime/o");
 constexpr auto kPulseConverter = ASN_PROPERTIES(  // pulse-converter (24)
-    "0:TransitionBits/o 17:Unsigned/o 22:Real/o 25:Real/o 28:CharString/o 35:TransitionBits/o "
-    "36:EventState 45:Real/o 52:LimitEnable/o 59:Real/o 72:NotifyType/o 75:ObjectId "
-    "77:CharString 79:ObjectType 81:Boolean 85:Real 103:Reliability/o 111:StatusFlags "
-    "113:Unsigned/o 117:Enum16 130:TimeStamp/oa 168:CharString/o 176:Real 177:Unsigned "
-    "178:Unsigned 179:DateTime 180:Unsigned/o 181:ObjPropRef/o 188:Real 189:DateTime");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o cov-increment:Real/o "
+    "deadband:Real/o description:CharString/o event-enable:TransitionBits/o "
+    "event-state:EventState high-limit:Real/o limit-enable:LimitEnable/o low-limit:Real/o "
+    "notify-type:NotifyType/o object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType out-of-service:Boolean present-value:Real reliability:Reliability/o "
+    "status-flags:StatusFlags time-delay:Unsigned/o units:Enum16 event-time-stamps:TimeStamp/oa "
+    "profile-name:CharString/o adjust-value:Real count:Unsigned count-before-change:Unsigned "
+    "count-change-time:DateTime cov-period:Unsigned/o input-reference:ObjPropRef/o "
+    "scale-factor:Real update-time:DateTime");
 constexpr auto kEventLog = ASN_PROPERTIES(  // event-log (25)
-    "0:TransitionBits/o 17:Unsigned/o 28:CharString/o 35:TransitionBits/o 36:EventState "
-    "72:NotifyType/o 75:ObjectId 77:CharString 79:ObjectType 103:Reliability/o "
-    "111:StatusFlags 126:Unsigned32 130:TimeStamp/oa 131:EventLogRecord/l 133:Boolean "
-    "137:Unsigned32/o 140:Unsigned32/o 141:Unsigned32 142:DateTime/o 143:DateTime/o "
-    "144:Boolean 145:Unsigned32 168:CharString/o 173:Unsigned32/o");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o description:CharString/o "
+    "event-enable:TransitionBits/o event-state:EventState notify-type:NotifyType/o "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType "
+    "reliability:Reliability/o status-flags:StatusFlags buffer-size:Unsigned32 "
+    "event-time-stamps:TimeStamp/oa log-buffer:EventLogRecord/l enable:Boolean "
+    "notification-threshold:Unsigned32/o records-since-notification:Unsigned32/o "
+    "record-count:Unsigned32 start-time:DateTime/o stop-time:DateTime/o stop-when-full:Boolean "
+    "total-record-count:Unsigned32 profile-name:CharString/o last-notify-record:Unsigned32/o");
 constexpr auto kTrendLogMultiple = ASN_PROPERTIES(  // trend-log-multiple (27)
-    "0:TransitionBits/o 17:Unsigned/o 28:CharString/o 35:TransitionBits/o 36:EventState "
-    "72:NotifyType/o 75:ObjectId 77:CharString 79:ObjectType 103:Reliability/o "
-    "111:StatusFlags 126:Unsigned32 130:TimeStamp/oa 131:LogMultipleRecord/l "
-    "132:DevObjPropRef/al 133:Boolean 134:Unsigned 137:Unsigned32/o 140:Unsigned32/o "
-    "141:Unsigned32 142:DateTime/o 143:DateTime/o 144:Boolean 145:Unsigned32 168:CharString/o "
-    "173:Unsigned32/o 193:Boolean/o 195:Unsigned/o 197:LoggingType 205:Boolean/o");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o description:CharString/o "
+    "event-enable:TransitionBits/o event-state:EventState notify-type:NotifyType/o "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType "
+    "reliability:Reliability/o status-flags:StatusFlags buffer-size:Unsigned32 "
+    "event-time-stamps:TimeStamp/oa log-buffer:LogMultipleRecord/l "
+    "log-device-object-property:DevObjPropRef/al enable:Boolean log-interval:Unsigned "
+    "notification-threshold:Unsigned32/o records-since-notification:Unsigned32/o "
+    "record-count:Unsigned32 start-time:DateTime/o stop-time:DateTime/o stop-when-full:Boolean "
+    "total-record-count:Unsigned32 profile-name:CharString/o last-notify-record:Unsigned32/o "
+    "align-intervals:Boolean/o interval-offset:Unsigned/o logging-type:LoggingType "
+    "trigger:Boolean/o");
 constexpr auto kLoadControl = ASN_PROPERTIES(  // load-control (28)
-    "0:TransitionBits/o 17:Unsigned/o 28:CharString/o 35:TransitionBits/o 36:EventState "
-    "72:NotifyType/o 75:ObjectId 77:CharString 79:ObjectType 85:ShedState 103:Reliability/o "
-    "111:StatusFlags 113:Unsigned/o 130:TimeStamp/oa 133:Boolean 142:DateTime "
-    "168:CharString/o 212:ShedLevel 213:Unsigned 214:ShedLevel 215:Real/o 218:ShedLevel "
-    "219:Unsigned 220:CharString/al 221:Unsigned/al 222:CharString/o");
+    "acked-transitions:TransitionBits/o notification-class:Unsigned/o description:CharString/o "
+    "event-enable:TransitionBits/o event-state:EventState notify-type:NotifyType/o "
+    "object-identifier:ObjectId object-name:CharString object-type:ObjectType "
+    "present-value:ShedState reliability:Reliability/o status-flags:StatusFlags "
+    "time-delay:Unsigned/o event-time-stamps:TimeStamp/oa enable:Boolean start-time:DateTime "
+    "profile-name:CharString/o actual-shed-level:ShedLevel duty-window:Unsigned "
+    "expected-shed-level:ShedLevel full-duty-baseline:Real/o requested-shed-level:ShedLevel "
+    "shed-duration:Unsigned shed-level-descriptions:CharString/al shed-levels:Unsigned/al "
+    "state-description:CharString/o");
 constexpr auto kStructuredView = ASN_PROPERTIES(  // structured-view (29)
-    "28:CharString/o 75:ObjectId 77:CharString 79:ObjectType 168:CharString/o "
-    "207:CharString/o 208:NodeType 210:CharString/oal 211:DevObjRef/al");
+    "description:CharString/o object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType profile-name:CharString/o node-subtype:CharString/o "
+    "node-type:NodeType subordinate-annotations:CharString/oal subordinate-list:DevObjRef/al");
 constexpr auto kAccessDoor = ASN_PROPERTIES(  // access-door (30)
-    "0:TransitionBits/o 7:DoorAlarmState/ol 17:Unsigned/o 28:CharString/o 31:CharString/o "
-    "35:TransitionBits/o 36:EventState 39:DoorAlarmState/ol 72:NotifyType/o 75:ObjectId "
-    "77:CharString 79:ObjectType 81:Boolean 85:DoorValue 87:PriorityDoor/a 103:Reliability "
-    "104:DoorRelinquishDefault 111:StatusFlags 113:Unsigned/o 130:TimeStamp/oa "
-    "158:Maintenance/o 168:CharString/o 226:DoorAlarmState/o 227:Unsigned 228:DevObjRef/oal "
-    "229:Unsigned 230:Unsigned 231:DoorStatus/o 232:Unsigned/o 233:AccumulatorStatus/o "
-    "234:DoorAlarmState/ol 235:DoorSecuredStatus/o");
+    "acked-transitions:TransitionBits/o alarm-values:DoorAlarmState/ol "
+    "notification-class:Unsigned/o description:CharString/o device-type:CharString/o "
+    "event-enable:TransitionBits/o event-state:EventState fault-values:DoorAlarmState/ol "
+    "notify-type:NotifyType/o object-identifier:ObjectId object-name:CharString "
+    "object-type:ObjectType out-of-service:Boolean present-value:DoorValue "
+    "priority-array:PriorityDoor/a reliability:Reliability "
+    "relinquish-default:DoorRelinquishDefault status-flags:StatusFlags time-delay:Unsigned/o "
+    "event-time-stamps:TimeStamp/oa maintenance-required:Maintenance/o profile-name:CharString/o "
+    "door-alarm-state:DoorAlarmState/o door-extended-pulse-time:Unsigned "
+    "door-members:DevObjRef/oal door-open-too-long-time:Unsigned door-pulse-time:Unsigned "
+    "door-status:DoorStatus/o door-unlock-delay-time:Unsigned/o lock-status:AccumulatorStatus/o "
+    "masked-alarm-values:DoorAlarmState/ol secured-status:DoorSecuredStatus/o");
 
 constexpr AsnObjectTypeRow kObjectTypeRows[] = {
     {BACNET_OBJ_ANALOG_INPUT, kAnalogInput.entries, kAnalogInput.count},

@@ -251,7 +251,7 @@ int32_t AsnEncodePropertyValue(const void* value, AsnCursor* cursor) {
   return AsnEncodeRecord<VelmoraPropertyValue, EncodePropertyValue>(value, cursor);
 }
 void AsnDecodePropertyValue(AsnCursor* cursor, void* out, uint8_t** arena) {
-  AsnDecodePropertyValueForType(ASN_ANY_OBJECT_TYPE, cursor, out, arena);
+  AsnDecodePropertyValueForType(VELMORA_ANY_OBJECT_TYPE, cursor, out, arena);
 }
 void AsnDecodePropertyValueForType(uint32_t objectType, AsnCursor* cursor, void* out,
                                    uint8_t** arena) {
@@ -260,7 +260,7 @@ void AsnDecodePropertyValueForType(uint32_t objectType, AsnCursor* cursor, void*
                        out ? &carver : nullptr);
 }
 uint32_t AsnDecodedSizePropertyValue(const uint8_t* element, uint32_t available) {
-  return AsnDecodedSizePropertyValueForType(ASN_ANY_OBJECT_TYPE, element, available, nullptr);
+  return AsnDecodedSizePropertyValueForType(VELMORA_ANY_OBJECT_TYPE, element, available, nullptr);
 }
 uint32_t AsnDecodedSizePropertyValueForType(uint32_t objectType, const uint8_t* element,
                                             uint32_t available, uint32_t* encodedLength) {

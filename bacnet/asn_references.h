@@ -22,9 +22,6 @@
 
 struct AsnCarver;
 
-// The object type a property value has when nothing names its object.
-inline constexpr uint32_t ASN_ANY_OBJECT_TYPE = 1023;
-
 // Network number (0 unless remote), then the MAC. Decoding keeps the
 // network number in 16 bits and sets the remote flag exactly when those 16
 // bits are not 0; a MAC longer than 7 octets keeps its first 7.

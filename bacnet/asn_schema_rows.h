@@ -1,8 +1,8 @@
 // Names of the schema rows that the schema's own productions, the property
-// table and the tests refer to. Written once as a list: it gives the
-// AsnRow<Name> constants and the name table the property table's text is
-// read with. Rows the list does not name are referred to only by the table
-// itself.
+// table, the checker's service tables (from AcknowledgeAlarm on) and the
+// tests refer to. Written once as a list: it gives the AsnRow<Name>
+// constants and the name table the property table's text is read with. Rows
+// the list does not name are referred to only by the table itself.
 #pragma once
 
 #include <cstdint>
@@ -186,7 +186,50 @@
   X(WhoHasObject, 214)              \
   X(AlarmSummary, 218)              \
   X(EnrollmentSummary, 220)         \
-  X(EventSummary, 225)
+  X(EventSummary, 225)              \
+  X(AcknowledgeAlarm, 169)          \
+  X(CovNotification, 170)           \
+  X(NoParameters, 173)              \
+  X(GetEnrollmentSummary, 174)      \
+  X(SubscribeCov, 176)              \
+  X(SubscribeCovProperty, 177)      \
+  X(GetEventInformation, 178)       \
+  X(LifeSafetyOpRequest, 179)       \
+  X(AtomicReadFile, 183)            \
+  X(AtomicWriteFile, 187)           \
+  X(ListElement, 188)               \
+  X(CreateObject, 190)              \
+  X(ObjectIdOnly, 191)              \
+  X(ReadProperty, 192)              \
+  X(ReadPropertyConditional, 195)   \
+  X(ReadPropertyMultiple, 196)      \
+  X(WriteProperty, 197)             \
+  X(WritePropertyMultiple, 198)     \
+  X(ReadRange, 204)                 \
+  X(CommunicationControl, 205)      \
+  X(PrivateTransfer, 206)           \
+  X(TextMessage, 208)               \
+  X(ReinitializeDevice, 209)        \
+  X(IAm, 210)                       \
+  X(IHave, 211)                     \
+  X(TimeSynchronization, 212)       \
+  X(WhoHas, 215)                    \
+  X(WhoIs, 216)                     \
+  X(GetAlarmSummaryAck, 217)        \
+  X(GetEnrollmentSummaryAck, 219)   \
+  X(GetEventInformationAck, 224)    \
+  X(AtomicReadFileAck, 228)         \
+  X(AtomicWriteFileAck, 229)        \
+  X(CreateObjectAck, 230)           \
+  X(ReadPropertyAck, 231)           \
+  X(ReadConditionalAck, 232)        \
+  X(ReadPropertyMultipleAck, 233)   \
+  X(ReadRangeAck, 234)              \
+  X(PrivateTransferAck, 235)        \
+  X(ChangeListError, 236)           \
+  X(CreateObjectError, 237)         \
+  X(WriteMultipleError, 238)        \
+  X(PrivateTransferError, 239)
 
 #define ASN_SCHEMA_ROW_CONSTANT(name, row) inline constexpr uint16_t AsnRow##name = row;
 ASN_SCHEMA_ROWS(ASN_SCHEMA_ROW_CONSTANT)

@@ -5,12 +5,11 @@
 #include "bacnet/asn_check.h"
 #include "bacnet/asn_read_multi_scan.h"
 #include "bacnet/asn_schema.h"
+#include "bacnet/bacnet_enums.h"
 
 namespace {
 
 thread_local AsnValueWalk* tCurrent = nullptr;
-
-constexpr uint32_t kReadPropertyMultiple = 14;
 
 constexpr uint32_t kSlotMask = ASN_WALK_SLOTS - 1;
 static_assert((ASN_WALK_SLOTS & kSlotMask) == 0, "the slots are a power of two");
@@ -72,7 +71,8 @@ void AsnValueWalkInit(AsnValueWalk* walk) {
 
 uint32_t AsnCheckComplexAckWalk(uint32_t service, const uint8_t* data, uint32_t length,
                                 AsnValueWalk* walk) {
-  if (service == kReadPropertyMultiple && AsnScanReadMultiAck(data, length, walk)) return 0;
+  if (service == BACNET_SERVICE_READ_PROPERTY_MULTIPLE && AsnScanReadMultiAck(data, length, walk))
+    return 0;
   const uint32_t result = AsnCheckComplexAck(service, data, length);
   const uint16_t root = AsnCheckComplexAckRoot(service);
   if (result == 0 && root != 0 && length != 0) {

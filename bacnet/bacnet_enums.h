@@ -42,28 +42,64 @@ inline constexpr uint32_t BACNET_OBJ_ACCESS_DOOR = 30;
 inline constexpr uint32_t BACNET_OBJ_LAST_STANDARD = BACNET_OBJ_ACCESS_DOOR;
 
 // Property identifiers.
+inline constexpr uint32_t BACNET_PROP_ALARM_VALUES = 7;
 inline constexpr uint32_t BACNET_PROP_ALL = 8;
+inline constexpr uint32_t BACNET_PROP_APDU_TIMEOUT = 11;
+inline constexpr uint32_t BACNET_PROP_CHANGE_OF_STATE_TIME = 16;
+inline constexpr uint32_t BACNET_PROP_DESCRIPTION = 28;
+inline constexpr uint32_t BACNET_PROP_EVENT_STATE = 36;
+inline constexpr uint32_t BACNET_PROP_LOCAL_DATE = 56;
 inline constexpr uint32_t BACNET_PROP_MAX_APDU_LENGTH_ACCEPTED = 62;
 inline constexpr uint32_t BACNET_PROP_OBJECT_IDENTIFIER = 75;
 inline constexpr uint32_t BACNET_PROP_OBJECT_LIST = 76;
 inline constexpr uint32_t BACNET_PROP_OBJECT_NAME = 77;
 inline constexpr uint32_t BACNET_PROP_OBJECT_TYPE = 79;
 inline constexpr uint32_t BACNET_PROP_OPTIONAL = 80;
+inline constexpr uint32_t BACNET_PROP_OUT_OF_SERVICE = 81;
 inline constexpr uint32_t BACNET_PROP_PRESENT_VALUE = 85;
+inline constexpr uint32_t BACNET_PROP_PRIORITY_ARRAY = 87;
+inline constexpr uint32_t BACNET_PROP_RELINQUISH_DEFAULT = 104;
 inline constexpr uint32_t BACNET_PROP_REQUIRED = 105;
 inline constexpr uint32_t BACNET_PROP_SEGMENTATION_SUPPORTED = 107;
 inline constexpr uint32_t BACNET_PROP_STATUS_FLAGS = 111;
+inline constexpr uint32_t BACNET_PROP_UNITS = 117;
+inline constexpr uint32_t BACNET_PROP_UTC_OFFSET = 119;
 inline constexpr uint32_t BACNET_PROP_VENDOR_IDENTIFIER = 120;
+inline constexpr uint32_t BACNET_PROP_LOG_BUFFER = 131;
+inline constexpr uint32_t BACNET_PROP_MODE = 160;
 inline constexpr uint32_t BACNET_PROP_MAX_SEGMENTS_ACCEPTED = 167;
 
 // Confirmed service choices.
+inline constexpr uint8_t BACNET_SERVICE_ACKNOWLEDGE_ALARM = 0;
 inline constexpr uint8_t BACNET_SERVICE_COV_NOTIFICATION = 1;
 inline constexpr uint8_t BACNET_SERVICE_EVENT_NOTIFICATION = 2;
+inline constexpr uint8_t BACNET_SERVICE_GET_ALARM_SUMMARY = 3;
+inline constexpr uint8_t BACNET_SERVICE_GET_ENROLLMENT_SUMMARY = 4;
+inline constexpr uint8_t BACNET_SERVICE_SUBSCRIBE_COV = 5;
+inline constexpr uint8_t BACNET_SERVICE_ATOMIC_READ_FILE = 6;
+inline constexpr uint8_t BACNET_SERVICE_ATOMIC_WRITE_FILE = 7;
+inline constexpr uint8_t BACNET_SERVICE_ADD_LIST_ELEMENT = 8;
+inline constexpr uint8_t BACNET_SERVICE_REMOVE_LIST_ELEMENT = 9;
 inline constexpr uint8_t BACNET_SERVICE_CREATE_OBJECT = 10;
+inline constexpr uint8_t BACNET_SERVICE_DELETE_OBJECT = 11;
 inline constexpr uint8_t BACNET_SERVICE_READ_PROPERTY = 12;
+inline constexpr uint8_t BACNET_SERVICE_READ_PROPERTY_CONDITIONAL = 13;
 inline constexpr uint8_t BACNET_SERVICE_READ_PROPERTY_MULTIPLE = 14;
+inline constexpr uint8_t BACNET_SERVICE_WRITE_PROPERTY = 15;
 inline constexpr uint8_t BACNET_SERVICE_WRITE_PROPERTY_MULTIPLE = 16;
+inline constexpr uint8_t BACNET_SERVICE_DEVICE_COMMUNICATION_CONTROL = 17;
 inline constexpr uint8_t BACNET_SERVICE_PRIVATE_TRANSFER = 18;
+inline constexpr uint8_t BACNET_SERVICE_TEXT_MESSAGE = 19;
+inline constexpr uint8_t BACNET_SERVICE_REINITIALIZE_DEVICE = 20;
+inline constexpr uint8_t BACNET_SERVICE_VT_OPEN = 21;
+inline constexpr uint8_t BACNET_SERVICE_VT_CLOSE = 22;
+inline constexpr uint8_t BACNET_SERVICE_VT_DATA = 23;
+inline constexpr uint8_t BACNET_SERVICE_AUTHENTICATE = 24;
+inline constexpr uint8_t BACNET_SERVICE_REQUEST_KEY = 25;
+inline constexpr uint8_t BACNET_SERVICE_READ_RANGE = 26;
+inline constexpr uint8_t BACNET_SERVICE_LIFE_SAFETY_OPERATION = 27;
+inline constexpr uint8_t BACNET_SERVICE_SUBSCRIBE_COV_PROPERTY = 28;
+inline constexpr uint8_t BACNET_SERVICE_GET_EVENT_INFORMATION = 29;
 // Confirmed service choices are below this.
 inline constexpr uint8_t BACNET_CONFIRMED_SERVICE_COUNT = 30;
 
@@ -72,7 +108,14 @@ inline constexpr uint8_t BACNET_UNCONFIRMED_I_AM = 0;
 inline constexpr uint8_t BACNET_UNCONFIRMED_I_HAVE = 1;
 inline constexpr uint8_t BACNET_UNCONFIRMED_COV_NOTIFICATION = 2;
 inline constexpr uint8_t BACNET_UNCONFIRMED_EVENT_NOTIFICATION = 3;
+inline constexpr uint8_t BACNET_UNCONFIRMED_PRIVATE_TRANSFER = 4;
+inline constexpr uint8_t BACNET_UNCONFIRMED_TEXT_MESSAGE = 5;
+inline constexpr uint8_t BACNET_UNCONFIRMED_TIME_SYNCHRONIZATION = 6;
+inline constexpr uint8_t BACNET_UNCONFIRMED_WHO_HAS = 7;
 inline constexpr uint8_t BACNET_UNCONFIRMED_WHO_IS = 8;
+inline constexpr uint8_t BACNET_UNCONFIRMED_UTC_TIME_SYNCHRONIZATION = 9;
+// Unconfirmed service choices are below this.
+inline constexpr uint8_t BACNET_UNCONFIRMED_SERVICE_COUNT = 10;
 
 // Error classes.
 inline constexpr uint32_t BACNET_ERROR_CLASS_DEVICE = 0;

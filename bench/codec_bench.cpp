@@ -18,19 +18,15 @@
 #include "bacnet/asn_commands.h"
 #include "bacnet/asn_datatype.h"
 #include "bacnet/asn_value_walk.h"
+#include "bacnet/bacnet_enums.h"
 #include "bacnet/priority_value.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kReadPropertyMultiple = 14;
 constexpr uint32_t kAckOctets = 1476;
 constexpr uint32_t kNone = VELMORA_NO_INDEX;
-
-// Property identifiers.
-constexpr uint32_t kEventState = 36, kObjectList = 76, kObjectName = 77, kPresentValue = 85,
-                   kPriorityArray = 87, kStatusFlags = 111, kUnits = 117, kRelinquish = 104;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "codec_bench: %s\n", what);
@@ -89,23 +85,23 @@ class Ack {
   }
 
   void AddDevice() {
-    Property(kObjectName, Text("Boiler House Controller"));
+    Property(BACNET_PROP_OBJECT_NAME, Text("Boiler House Controller"));
     Property(112, Enumerated(0));  // system status
     Property(121, Text("Velmora Building Systems"));
     // The object list: the device and 29 objects.
     std::vector<VelmoraObjectId> ids = {{8, 1001}};
     for (uint32_t i = 1; i <= 29; ++i)
       ids.push_back({i % 5, i});
-    Property(kObjectList, Keep(ASN_TYPE_OBJECT_ID, ids.data(), uint32_t(ids.size()),
-                               uint32_t(ids.size() * sizeof(VelmoraObjectId))));
+    Property(BACNET_PROP_OBJECT_LIST, Keep(ASN_TYPE_OBJECT_ID, ids.data(), uint32_t(ids.size()),
+                                           uint32_t(ids.size() * sizeof(VelmoraObjectId))));
     Object(8, 1001);
   }
   void AddAnalogInput(uint32_t i) {
-    Property(kPresentValue, Real(20.0f + float(i) * 0.25f));
-    Property(kStatusFlags, Flags(i % 2 ? 0x00 : 0x40));
-    Property(kObjectName, Text("Supply Temperature " + std::to_string(i)));
-    Property(kUnits, Enumerated(62));
-    Property(kEventState, Enumerated(0));
+    Property(BACNET_PROP_PRESENT_VALUE, Real(20.0f + float(i) * 0.25f));
+    Property(BACNET_PROP_STATUS_FLAGS, Flags(i % 2 ? 0x00 : 0x40));
+    Property(BACNET_PROP_OBJECT_NAME, Text("Supply Temperature " + std::to_string(i)));
+    Property(BACNET_PROP_UNITS, Enumerated(62));
+    Property(BACNET_PROP_EVENT_STATE, Enumerated(0));
     Object(0, i);
   }
   // An output of the type whose priority array holds NULLs and one value
@@ -118,18 +114,18 @@ class Ack {
     else
       slots[7].value.u = 1;
     bool analog = datatype == ASN_TYPE_REAL;
-    Property(kPresentValue, analog ? Real(50.0f) : Enumerated(1));
-    Property(kStatusFlags, Flags(0x00));
-    Property(kPriorityArray,
+    Property(BACNET_PROP_PRESENT_VALUE, analog ? Real(50.0f) : Enumerated(1));
+    Property(BACNET_PROP_STATUS_FLAGS, Flags(0x00));
+    Property(BACNET_PROP_PRIORITY_ARRAY,
              Keep(ASN_TYPE_PRIORITY_VALUE, slots, VELMORA_PRIORITY_SLOTS, sizeof slots));
-    Property(kRelinquish, analog ? Real(0.0f) : Enumerated(0));
-    Property(kObjectName, Text((analog ? "Valve " : "Pump ") + std::to_string(i)));
+    Property(BACNET_PROP_RELINQUISH_DEFAULT, analog ? Real(0.0f) : Enumerated(0));
+    Property(BACNET_PROP_OBJECT_NAME, Text((analog ? "Valve " : "Pump ") + std::to_string(i)));
     Object(type, i);
   }
   void AddBinaryInput(uint32_t i, const std::string& name) {
-    Property(kPresentValue, Enumerated(0));
-    Property(kStatusFlags, Flags(0x00));
-    Property(kObjectName, Text(name));
+    Property(BACNET_PROP_PRESENT_VALUE, Enumerated(0));
+    Property(BACNET_PROP_STATUS_FLAGS, Flags(0x00));
+    Property(BACNET_PROP_OBJECT_NAME, Text(name));
     Object(3, i);
   }
 
@@ -157,7 +153,7 @@ struct Fixture {
       octets = Encode(Ack(n));
     if (octets.size() != kAckOctets) Fail("no name length makes 1476 octets");
     values = Ack(0).values();
-    if (AsnCheckComplexAck(kReadPropertyMultiple, octets.data(), kAckOctets) != 0)
+    if (AsnCheckComplexAck(BACNET_SERVICE_READ_PROPERTY_MULTIPLE, octets.data(), kAckOctets) != 0)
       Fail("the checker refuses the acknowledgement");
   }
   Bytes octets;
@@ -211,7 +207,8 @@ void BM_TagWalk(benchmark::State& state) {
 void BM_Check(benchmark::State& state) {
   const Bytes& o = Data().octets;
   for (auto _ : state) {
-    uint32_t result = AsnCheckComplexAck(kReadPropertyMultiple, o.data(), kAckOctets);
+    uint32_t result =
+        AsnCheckComplexAck(BACNET_SERVICE_READ_PROPERTY_MULTIPLE, o.data(), kAckOctets);
     benchmark::DoNotOptimize(result);
   }
   PerValue(state);
@@ -233,7 +230,8 @@ void BM_Decode(benchmark::State& state) {
 // The check of the acknowledgement and its decoded size, through `walk`.
 uint32_t CheckAndMeasure(const AsnDatatype* row, const Bytes& o, AsnValueWalk* walk) {
   AsnValueWalkInit(walk);
-  if (AsnCheckComplexAckWalk(kReadPropertyMultiple, o.data(), kAckOctets, walk) != 0)
+  if (AsnCheckComplexAckWalk(BACNET_SERVICE_READ_PROPERTY_MULTIPLE, o.data(), kAckOctets, walk) !=
+      0)
     Fail("the checker refuses the acknowledgement");
   return AsnDecodedSizeList(row, o.data(), kAckOctets, walk);
 }

@@ -36,7 +36,6 @@ constexpr uint8_t kNetworkMessage = 0x80;
 constexpr uint8_t kDestination = 0x20;
 constexpr uint8_t kSource = 0x08;
 constexpr uint8_t kPriorityMask = 0x03;
-constexpr uint16_t kGlobalNetwork = 0xFFFF;
 constexpr uint8_t kHopCount = 0xFF;
 
 // APDU types and the flags of a confirmed request.
@@ -142,7 +141,7 @@ bool ParseNpdu(std::span<const uint8_t> d, Npdu* n, const char** why) {
   n->has_source = (n->control & kSource) != 0;
   if (n->has_source) {
     if (!address(&n->snet, &n->slen, n->sadr)) return false;
-    if (n->slen == 0 || n->snet == 0 || n->snet == kGlobalNetwork) {
+    if (n->slen == 0 || n->snet == 0 || n->snet == VELMORA_GLOBAL_NETWORK) {
       *why = "source names no station";
       return false;
     }
@@ -205,17 +204,19 @@ std::vector<const VmdDevice*> Reached(VmdServer* s, size_t at, const Npdu& n, bo
   const VmdBipEndpoint& ep = s->bip.endpoints[at];
   if (ep.device) {
     // A device is no router: only what is meant for it, or for everyone.
-    if (!n.has_destination || (n.dnet == kGlobalNetwork && !confirmed)) found.push_back(ep.device);
+    if (!n.has_destination || (n.dnet == VELMORA_GLOBAL_NETWORK && !confirmed))
+      found.push_back(ep.device);
     return found;
   }
-  if (confirmed && n.has_destination && (n.dlen == 0 || n.dnet == kGlobalNetwork)) return found;
+  if (confirmed && n.has_destination && (n.dlen == 0 || n.dnet == VELMORA_GLOBAL_NETWORK))
+    return found;
   const VmdSite& site = s->config.site;
   const uint16_t local = site.ports.empty() ? 0 : site.ports[0].network;
   const bool on_local = !n.has_destination || (local != 0 && n.dnet == local);
   for (const VmdDevice& d : site.devices) {
     if (!Routed(s, d)) continue;
     bool hit = false;
-    if (n.has_destination && n.dnet == kGlobalNetwork) {
+    if (n.has_destination && n.dnet == VELMORA_GLOBAL_NETWORK) {
       hit = true;
     } else if (on_local) {
       // The router's own address holds no device: the local devices

@@ -76,7 +76,7 @@ void VmdDeviceComplete(VmdDevice* d) {
 }
 
 const VmdObject* VmdDeviceFindObject(const VmdDevice& d, uint32_t type, uint32_t instance) {
-  if (type == BACNET_OBJ_DEVICE && instance == kVmdWildcardInstance) instance = d.instance;
+  if (type == BACNET_OBJ_DEVICE && instance == VELMORA_WILDCARD_INSTANCE) instance = d.instance;
   for (const VmdObject& o : d.objects)
     if (o.type == type && o.instance == instance) return &o;
   return nullptr;

@@ -60,8 +60,6 @@ struct VmdDevice {
   int line;                        // where its section starts
 };
 
-inline constexpr uint32_t kVmdWildcardInstance = 0x3FFFFF;
-
 // BACnet errors of a read (class, code).
 inline constexpr VelmoraError kVmdUnknownObject = {BACNET_ERROR_CLASS_OBJECT,
                                                    BACNET_ERROR_CODE_UNKNOWN_OBJECT};

@@ -294,7 +294,7 @@ VmdDeviceSwitches VmdSwitchesOf(VmdServer* s, const VmdDevice& d) {
 
 bool VmdWhoIsRange(std::span<const uint8_t> data, uint32_t* low, uint32_t* high) {
   *low = 0;
-  *high = kVmdWildcardInstance;
+  *high = VELMORA_WILDCARD_INSTANCE;
   bool ok =
       AsnCheckUnconfirmedRequest(BACNET_UNCONFIRMED_WHO_IS, data.data(), uint32_t(data.size()));
   if (ok && !data.empty()) {

@@ -30,6 +30,7 @@
 #include "bacnet/asn_check.h"
 #include "bacnet/asn_datatype.h"
 #include "bacnet/asn_event_notif.h"
+#include "bacnet/bacnet_enums.h"
 #include "text/value_text.h"
 
 namespace {
@@ -47,7 +48,6 @@ constexpr uint32_t kRoom = 1 << 13;
 // Octet 0 of an input for the request form of event notification
 // parameters: no datatype has this code.
 constexpr uint8_t kEventNotifRequest = 0x7F;
-constexpr uint32_t kUnconfirmedEventNotification = 3;
 
 // Whether an Unsigned, Enumerated or Signed of these contents has an octet
 // it does not need.
@@ -412,7 +412,7 @@ int32_t EncodeRequest(const VelmoraEventNotifRequest* r, Bytes* out) {
 }
 
 bool Notification(const Bytes& octets) {
-  return AsnCheckUnconfirmedRequest(kUnconfirmedEventNotification, octets.data(),
+  return AsnCheckUnconfirmedRequest(BACNET_UNCONFIRMED_EVENT_NOTIFICATION, octets.data(),
                                     uint32_t(octets.size()));
 }
 

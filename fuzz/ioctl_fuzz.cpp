@@ -41,7 +41,8 @@ void CheckRequest(const uint8_t* begin, const uint8_t* end, const IoctlParsedReq
       Require(r.status == IOCTL_STATUS_INVALID_NUM_ARG || r.status == IOCTL_STATUS_INVALID_PARAM);
       return;
     case IoctlVerdict::Reject:
-      Require(r.reason == IOCTL_REJECT_INVALID_TAG || r.reason == IOCTL_REJECT_INVALID_DATA_TYPE);
+      Require(r.reason == BACNET_REJECT_INVALID_TAG ||
+              r.reason == BACNET_REJECT_INVALID_PARAMETER_DATA_TYPE);
       return;
     case IoctlVerdict::Request:
       break;

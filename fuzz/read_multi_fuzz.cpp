@@ -13,10 +13,9 @@
 #include "bacnet/asn_datatype.h"
 #include "bacnet/asn_value_decode.h"
 #include "bacnet/asn_value_walk.h"
+#include "bacnet/bacnet_enums.h"
 
 namespace {
-
-constexpr uint32_t kReadPropertyMultiple = 14;
 
 struct Outcome {
   uint32_t check = 0;
@@ -31,8 +30,8 @@ Outcome Run(const uint8_t* data, uint32_t n, bool walked) {
   AsnValueWalk walk;
   AsnValueWalkInit(&walk);
   Outcome o;
-  o.check = walked ? AsnCheckComplexAckWalk(kReadPropertyMultiple, data, n, &walk)
-                   : AsnCheckComplexAck(kReadPropertyMultiple, data, n);
+  o.check = walked ? AsnCheckComplexAckWalk(BACNET_SERVICE_READ_PROPERTY_MULTIPLE, data, n, &walk)
+                   : AsnCheckComplexAck(BACNET_SERVICE_READ_PROPERTY_MULTIPLE, data, n);
   if (o.check != 0) return o;
   o.size = walked ? AsnDecodedSizeList(row, data, n, &walk) : AsnDecodedSizeList(row, data, n);
   // Exactly the measured size: no slack for an overrun to land in.

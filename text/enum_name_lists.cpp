@@ -2,8 +2,10 @@
 // order: the names, then the unknown text, then (rows with a split) the
 // reserved and the proprietary texts. An empty name: the value has none.
 #include <cstddef>
+#include <iterator>
 
 #include "bacnet/bacnet_enums.h"
+#include "bacnet/bacnet_property_names.h"
 #include "text/enum_name_check.h"
 #include "text/enum_names.h"
 
@@ -48,246 +50,9 @@ constexpr const char* kObjectTypes[] = {
     // fallbacks
     "unknown-object", "reserved-object", "proprietary-object"};
 
-constexpr const char* kProperties[] = {
-    // property identifiers, by value
-    "acked-transitions",                    // 0
-    "ack-required",                         // 1
-    "action",                               // 2
-    "action-text",                          // 3
-    "active-text",                          // 4
-    "active-vt-sessions",                   // 5
-    "alarm-value",                          // 6
-    "alarm-values",                         // 7
-    "all",                                  // 8
-    "all-writes-successful",                // 9
-    "apdu-segment-timeout",                 // 10
-    "apdu-timeout",                         // 11
-    "application-software-version",         // 12
-    "archive",                              // 13
-    "bias",                                 // 14
-    "change-of-state-count",                // 15
-    "change-of-state-time",                 // 16
-    "notification-class",                   // 17
-    "deleted-property-ID-18",               // 18
-    "controlled-variable-reference",        // 19
-    "controlled-variable-units",            // 20
-    "controlled-variable-value",            // 21
-    "cov-increment",                        // 22
-    "date-list",                            // 23
-    "daylight-savings-status",              // 24
-    "deadband",                             // 25
-    "derivative-constant",                  // 26
-    "derivative-constant-units",            // 27
-    "description",                          // 28
-    "description-of-halt",                  // 29
-    "device-address-binding",               // 30
-    "device-type",                          // 31
-    "effective-period",                     // 32
-    "elapsed-active-time",                  // 33
-    "error-limit",                          // 34
-    "event-enable",                         // 35
-    "event-state",                          // 36
-    "event-type",                           // 37
-    "exception-schedule",                   // 38
-    "fault-values",                         // 39
-    "feedback-value",                       // 40
-    "file-access-method",                   // 41
-    "file-size",                            // 42
-    "file-type",                            // 43
-    "firmware-revision",                    // 44
-    "high-limit",                           // 45
-    "inactive-text",                        // 46
-    "in-process",                           // 47
-    "instance-of",                          // 48
-    "integral-constant",                    // 49
-    "integral-constant-units",              // 50
-    "issue-confirmed-notifications",        // 51
-    "limit-enable",                         // 52
-    "list-of-group-members",                // 53
-    "list-of-object-property-references",   // 54
-    "list-of-session-keys",                 // 55
-    "local-date",                           // 56
-    "local-time",                           // 57
-    "location",                             // 58
-    "low-limit",                            // 59
-    "manipulated-variable-reference",       // 60
-    "maximum-output",                       // 61
-    "max-apdu-length-accepted",             // 62
-    "max-info-frames",                      // 63
-    "max-master",                           // 64
-    "max-pres-value",                       // 65
-    "minimum-off-time",                     // 66
-    "minimum-on-time",                      // 67
-    "minimum-output",                       // 68
-    "min-pres-value",                       // 69
-    "model-name",                           // 70
-    "modification-date",                    // 71
-    "notify-type",                          // 72
-    "number-of-apdu-retries",               // 73
-    "number-of-states",                     // 74
-    "object-identifier",                    // 75
-    "object-list",                          // 76
-    "object-name",                          // 77
-    "object-property-reference",            // 78
-    "object-type",                          // 79
-    "optional",                             // 80
-    "out-of-service",                       // 81
-    "output-units",                         // 82
-    "event-parameters",                     // 83
-    "polarity",                             // 84
-    "present-value",                        // 85
-    "priority",                             // 86
-    "priority-array",                       // 87
-    "priority-for-writing",                 // 88
-    "process-identifier",                   // 89
-    "program-change",                       // 90
-    "program-location",                     // 91
-    "program-state",                        // 92
-    "proportional-constant",                // 93
-    "proportional-constant-units",          // 94
-    "protocol-conformance-class",           // 95
-    "protocol-object-types-supported",      // 96
-    "protocol-services-supported",          // 97
-    "protocol-version",                     // 98
-    "read-only",                            // 99
-    "reason-for-halt",                      // 100
-    "recipient",                            // 101
-    "recipient-list",                       // 102
-    "reliability",                          // 103
-    "relinquish-default",                   // 104
-    "required",                             // 105
-    "resolution",                           // 106
-    "segmentation-supported",               // 107
-    "setpoint",                             // 108
-    "setpoint-reference",                   // 109
-    "state-text",                           // 110
-    "status-flags",                         // 111
-    "system-status",                        // 112
-    "time-delay",                           // 113
-    "time-of-active-time-reset",            // 114
-    "time-of-state-count-reset",            // 115
-    "time-synchronization-recipients",      // 116
-    "units",                                // 117
-    "update-interval",                      // 118
-    "utc-offset",                           // 119
-    "vendor-identifier",                    // 120
-    "vendor-name",                          // 121
-    "vt-classes-supported",                 // 122
-    "weekly-schedule",                      // 123
-    "attempted-samples",                    // 124
-    "average-value",                        // 125
-    "buffer-size",                          // 126
-    "client-cov-increment",                 // 127
-    "cov-resubscription-interval",          // 128
-    "current-notify-time",                  // 129
-    "event-time-stamps",                    // 130
-    "log-buffer",                           // 131
-    "log-device-object-property",           // 132
-    "enable",                               // 133
-    "log-interval",                         // 134
-    "maximum-value",                        // 135
-    "minimum-value",                        // 136
-    "notification-threshold",               // 137
-    "previous-notify-time",                 // 138
-    "protocol-revision",                    // 139
-    "records-since-notification",           // 140
-    "record-count",                         // 141
-    "start-time",                           // 142
-    "stop-time",                            // 143
-    "stop-when-full",                       // 144
-    "total-record-count",                   // 145
-    "valid-samples",                        // 146
-    "window-interval",                      // 147
-    "window-samples",                       // 148
-    "maximum-value-timestamp",              // 149
-    "minimum-value-timestamp",              // 150
-    "variance-value",                       // 151
-    "active-cov-subscriptions",             // 152
-    "backup-failure-timeout",               // 153
-    "configuration-files",                  // 154
-    "database-revision",                    // 155
-    "direct-reading",                       // 156
-    "last-restore-time",                    // 157
-    "maintenance-required",                 // 158
-    "member-of",                            // 159
-    "mode",                                 // 160
-    "operation-expected",                   // 161
-    "setting",                              // 162
-    "silenced",                             // 163
-    "tracking-value",                       // 164
-    "zone-members",                         // 165
-    "life-safety-alarm-values",             // 166
-    "max-segments-accepted",                // 167
-    "profile-name",                         // 168
-    "auto-slave-discovery",                 // 169
-    "manual-slave-address-binding",         // 170
-    "slave-address-binding",                // 171
-    "slave-proxy-enable",                   // 172
-    "last-notify-record",                   // 173
-    "schedule-default",                     // 174
-    "accepted-modes",                       // 175
-    "adjust-value",                         // 176
-    "count",                                // 177
-    "count-before-change",                  // 178
-    "count-change-time",                    // 179
-    "cov-period",                           // 180
-    "input-reference",                      // 181
-    "limit-monitoring-interval",            // 182
-    "logging-object",                       // 183
-    "logging-record",                       // 184
-    "prescale",                             // 185
-    "pulse-rate",                           // 186
-    "scale",                                // 187
-    "scale-factor",                         // 188
-    "update-time",                          // 189
-    "value-before-change",                  // 190
-    "value-set",                            // 191
-    "value-change-time",                    // 192
-    "align-intervals",                      // 193
-    "",                                     // 194
-    "interval-offset",                      // 195
-    "last-restart-reason",                  // 196
-    "logging-type",                         // 197
-    "",                                     // 198
-    "",                                     // 199
-    "",                                     // 200
-    "",                                     // 201
-    "restart-notification-recipients",      // 202
-    "time-of-device-restart",               // 203
-    "time-synchronization-interval",        // 204
-    "trigger",                              // 205
-    "utc-time-synchronization-recipients",  // 206
-    "node-subtype",                         // 207
-    "node-type",                            // 208
-    "structured-object-list",               // 209
-    "subordinate-annotations",              // 210
-    "subordinate-list",                     // 211
-    "actual-shed-level",                    // 212
-    "duty-window",                          // 213
-    "expected-shed-level",                  // 214
-    "full-duty-baseline",                   // 215
-    "",                                     // 216
-    "",                                     // 217
-    "requested-shed-level",                 // 218
-    "shed-duration",                        // 219
-    "shed-level-descriptions",              // 220
-    "shed-levels",                          // 221
-    "state-description",                    // 222
-    "",                                     // 223
-    "",                                     // 224
-    "",                                     // 225
-    "door-alarm-state",                     // 226
-    "door-extended-pulse-time",             // 227
-    "door-members",                         // 228
-    "door-open-too-long-time",              // 229
-    "door-pulse-time",                      // 230
-    "door-status",                          // 231
-    "door-unlock-delay-time",               // 232
-    "lock-status",                          // 233
-    "masked-alarm-values",                  // 234
-    "secured-status",                       // 235
-                                            // fallbacks
-    "unknown-property", "reserved-property", "proprietary-property"};
+// The property row's list is the codec's, which lists of properties are
+// written with.
+constexpr const auto& kProperties = BACNET_PROPERTY_NAMES;
 
 constexpr const char* kActions[] = {"direct", "reverse", "unknown-action"};
 
@@ -677,6 +442,49 @@ constexpr const char* kRestartReasons[] = {
 
 constexpr const char* kGeneric[] = {"enumeration"};
 
+// The service choices by number, read by the checks below alone: the
+// services-supported bits above are in bit order, which is not choice order.
+constexpr const char* kConfirmedServices[] = {"acknowledge-alarm",
+                                              "confirmed-cov-notification",
+                                              "confirmed-event-notification",
+                                              "get-alarm-summary",
+                                              "get-enrollment-summary",
+                                              "subscribe-cov",
+                                              "atomic-read-file",
+                                              "atomic-write-file",
+                                              "add-list-element",
+                                              "remove-list-element",
+                                              "create-object",
+                                              "delete-object",
+                                              "read-property",
+                                              "read-property-conditional",
+                                              "read-property-multiple",
+                                              "write-property",
+                                              "write-property-multiple",
+                                              "device-communication-control",
+                                              "confirmed-private-transfer",
+                                              "confirmed-text-message",
+                                              "reinitialize-device",
+                                              "vt-open",
+                                              "vt-close",
+                                              "vt-data",
+                                              "authenticate",
+                                              "request-key",
+                                              "read-range",
+                                              "life-safety-operation",
+                                              "subscribe-cov-property",
+                                              "get-event-information"};
+constexpr const char* kUnconfirmedServices[] = {"i-am",
+                                                "i-have",
+                                                "unconfirmed-cov-notification",
+                                                "unconfirmed-event-notification",
+                                                "unconfirmed-private-transfer",
+                                                "unconfirmed-text-message",
+                                                "time-synchronization",
+                                                "who-has",
+                                                "who-is",
+                                                "utc-time-synchronization"};
+
 // The codec's named numbers are these lists' names.
 ENUM_NAME_CHECK(kObjectTypes, BACNET_OBJ_, ANALOG_INPUT);
 ENUM_NAME_CHECK(kObjectTypes, BACNET_OBJ_, ANALOG_OUTPUT);
@@ -708,63 +516,123 @@ ENUM_NAME_CHECK(kObjectTypes, BACNET_OBJ_, TREND_LOG_MULTIPLE);
 ENUM_NAME_CHECK(kObjectTypes, BACNET_OBJ_, LOAD_CONTROL);
 ENUM_NAME_CHECK(kObjectTypes, BACNET_OBJ_, STRUCTURED_VIEW);
 ENUM_NAME_CHECK(kObjectTypes, BACNET_OBJ_, ACCESS_DOOR);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, ALARM_VALUES);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, ALL);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, APDU_TIMEOUT);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, CHANGE_OF_STATE_TIME);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, DESCRIPTION);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, EVENT_STATE);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, LOCAL_DATE);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, MAX_APDU_LENGTH_ACCEPTED);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, OBJECT_IDENTIFIER);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, OBJECT_LIST);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, OBJECT_NAME);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, OBJECT_TYPE);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, OPTIONAL);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, OUT_OF_SERVICE);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, PRESENT_VALUE);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, PRIORITY_ARRAY);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, RELINQUISH_DEFAULT);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, REQUIRED);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, SEGMENTATION_SUPPORTED);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, STATUS_FLAGS);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, UNITS);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, UTC_OFFSET);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, VENDOR_IDENTIFIER);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, LOG_BUFFER);
+ENUM_NAME_CHECK(kProperties, BACNET_PROP_, MODE);
 ENUM_NAME_CHECK(kProperties, BACNET_PROP_, MAX_SEGMENTS_ACCEPTED);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, ACKNOWLEDGE_ALARM);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, COV_NOTIFICATION);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, EVENT_NOTIFICATION);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, GET_ALARM_SUMMARY);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, GET_ENROLLMENT_SUMMARY);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, SUBSCRIBE_COV);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, ATOMIC_READ_FILE);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, ATOMIC_WRITE_FILE);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, ADD_LIST_ELEMENT);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, REMOVE_LIST_ELEMENT);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, CREATE_OBJECT);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, DELETE_OBJECT);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, READ_PROPERTY);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, READ_PROPERTY_CONDITIONAL);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, READ_PROPERTY_MULTIPLE);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, WRITE_PROPERTY);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, WRITE_PROPERTY_MULTIPLE);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_,
+                     DEVICE_COMMUNICATION_CONTROL);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, PRIVATE_TRANSFER);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, TEXT_MESSAGE);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, REINITIALIZE_DEVICE);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, VT_OPEN);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, VT_CLOSE);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, VT_DATA);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, AUTHENTICATE);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, REQUEST_KEY);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, READ_RANGE);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, LIFE_SAFETY_OPERATION);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, SUBSCRIBE_COV_PROPERTY);
+ENUM_NAME_CHECK_KIND(kConfirmedServices, "confirmed-", BACNET_SERVICE_, GET_EVENT_INFORMATION);
+static_assert(std::size(kConfirmedServices) == BACNET_CONFIRMED_SERVICE_COUNT,
+              "BACNET_CONFIRMED_SERVICE_COUNT is not the number of confirmed services");
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_, I_AM);
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_, I_HAVE);
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_, COV_NOTIFICATION);
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_, EVENT_NOTIFICATION);
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_, PRIVATE_TRANSFER);
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_, TEXT_MESSAGE);
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_,
+                     TIME_SYNCHRONIZATION);
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_, WHO_HAS);
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_, WHO_IS);
+ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_,
+                     UTC_TIME_SYNCHRONIZATION);
+static_assert(std::size(kUnconfirmedServices) == BACNET_UNCONFIRMED_SERVICE_COUNT,
+              "BACNET_UNCONFIRMED_SERVICE_COUNT is not the number of unconfirmed services");
 
 }  // namespace
 
 constexpr EnumNameTable VelmoraEnumNames[VELMORA_ENUM_ROWS] = {
-    Row(kDaysOfWeek, 8),                        // 0
-    DaysOfWeekBits(),                           // 1
-    Row(kMonths, 15),                           // 2
-    Row(kObjectTypes, 31, 128, 1024),           // 3
-    Row(kProperties, 236, 512, 4194304),        // 4
-    Row(kActions, 2),                           // 5
-    Row(kBinaryPv, 2),                          // 6
-    Row(kDeviceStatus, 6, 64, 65536),           // 7
-    Row(kEventStates, 6, 64, 65536),            // 8
-    Row(kEventTransitionBits, 3),               // 9
-    Row(kEventTypes, 12, 64, 65536),            // 10
-    Row(kLimitEnableBits, 2),                   // 11
-    Row(kNotifyTypes, 3),                       // 12
-    Row(kPolarities, 2),                        // 13
-    Row(kProgramErrors, 5, 64, 65536),          // 14
-    Row(kProgramRequests, 6),                   // 15
-    Row(kProgramStates, 6),                     // 16
-    Row(kReliabilities, 13, 64, 65536),         // 17
-    Row(kSegmentations, 4),                     // 18
-    Row(kServicesSupportedBits, 40),            // 19
-    Row(kStatusFlagsBits, 4),                   // 20
-    Row(kEngineeringUnits, 190, 256, 65536),    // 21
-    Row(kFileAccessMethods, 2),                 // 22
-    Row(kLifeSafetyModes, 15, 256, 65536),      // 23
-    Row(kLifeSafetyOperations, 10, 64, 65536),  // 24
-    Row(kLifeSafetyStates, 24, 256, 65536),     // 25
-    Row(kMaintenance, 4, 256, 65536),           // 26
-    Row(kSilencedStates, 4, 64, 65536),         // 27
-    Row(kAccumulatorStatus, 5, 64, 65536),      // 28
-    Row(kNodeTypes, 12),                        // 29
-    Row(kShedStates, 4),                        // 30
-    Row(kLogStatusBits, 3),                     // 31
-    Row(kResultFlagsBits, 3),                   // 32
-    Row(kDoorValues, 4),                        // 33
-    Row(kLockStatus, 4),                        // 34
-    Row(kDoorSecuredStatus, 3),                 // 35
-    Row(kDoorStatus, 3),                        // 36
-    Row(kDoorAlarmStates, 9, 64, 65536),        // 37
-    Row(kVtClasses, 7, 64, 65536),              // 38
-    Row(kLoggingTypes, 3, 64, 256),             // 39
-    Row(kRestartReasons, 8, 64, 256),           // 40
-    Row(kGeneric, 0),                           // 41
+    Row(kDaysOfWeek, 8),                                    // 0
+    DaysOfWeekBits(),                                       // 1
+    Row(kMonths, 15),                                       // 2
+    Row(kObjectTypes, 31, 128, 1024),                       // 3
+    Row(kProperties, BACNET_PROPERTY_NAMED, 512, 4194304),  // 4
+    Row(kActions, 2),                                       // 5
+    Row(kBinaryPv, 2),                                      // 6
+    Row(kDeviceStatus, 6, 64, 65536),                       // 7
+    Row(kEventStates, 6, 64, 65536),                        // 8
+    Row(kEventTransitionBits, 3),                           // 9
+    Row(kEventTypes, 12, 64, 65536),                        // 10
+    Row(kLimitEnableBits, 2),                               // 11
+    Row(kNotifyTypes, 3),                                   // 12
+    Row(kPolarities, 2),                                    // 13
+    Row(kProgramErrors, 5, 64, 65536),                      // 14
+    Row(kProgramRequests, 6),                               // 15
+    Row(kProgramStates, 6),                                 // 16
+    Row(kReliabilities, 13, 64, 65536),                     // 17
+    Row(kSegmentations, 4),                                 // 18
+    Row(kServicesSupportedBits, 40),                        // 19
+    Row(kStatusFlagsBits, 4),                               // 20
+    Row(kEngineeringUnits, 190, 256, 65536),                // 21
+    Row(kFileAccessMethods, 2),                             // 22
+    Row(kLifeSafetyModes, 15, 256, 65536),                  // 23
+    Row(kLifeSafetyOperations, 10, 64, 65536),              // 24
+    Row(kLifeSafetyStates, 24, 256, 65536),                 // 25
+    Row(kMaintenance, 4, 256, 65536),                       // 26
+    Row(kSilencedStates, 4, 64, 65536),                     // 27
+    Row(kAccumulatorStatus, 5, 64, 65536),                  // 28
+    Row(kNodeTypes, 12),                                    // 29
+    Row(kShedStates, 4),                                    // 30
+    Row(kLogStatusBits, 3),                                 // 31
+    Row(kResultFlagsBits, 3),                               // 32
+    Row(kDoorValues, 4),                                    // 33
+    Row(kLockStatus, 4),                                    // 34
+    Row(kDoorSecuredStatus, 3),                             // 35
+    Row(kDoorStatus, 3),                                    // 36
+    Row(kDoorAlarmStates, 9, 64, 65536),                    // 37
+    Row(kVtClasses, 7, 64, 65536),                          // 38
+    Row(kLoggingTypes, 3, 64, 256),                         // 39
+    Row(kRestartReasons, 8, 64, 256),                       // 40
+    Row(kGeneric, 0),                                       // 41
 };

@@ -15,10 +15,6 @@
 #include "bacnet/week_n_day.h"
 #include "text/text_buffer.h"
 
-// Stand for any object type and any property in values nested in records.
-inline constexpr uint32_t VELMORA_ANY_OBJECT_TYPE = 1023;
-inline constexpr uint32_t VELMORA_ANY_PROPERTY = 0x3FFFFF;
-
 // The value read from property `property` of an object of type objectType;
 // arrayIndex -1 when it is the whole property, else the index read. A
 // non-zero showNumbers adds the numbers behind enumeration names.

@@ -8,75 +8,187 @@
 #include <array>
 #include <span>
 
+#include "bacnet/bacnet_property_names.h"
+
 namespace {
 
-constexpr uint32_t kType0[] = {75,  77, 79,  85, 28, 31, 111, 36, 103, 81, 118, 117, 69, 65,
-                               106, 22, 113, 17, 45, 59, 25,  52, 35,  0,  72,  130, 168};
-constexpr uint32_t kType1[] = {75, 77,  79, 85,  28, 31, 111, 36, 103, 81, 117, 69, 65,  106,
-                               87, 104, 22, 113, 17, 45, 59,  25, 52,  35, 0,   72, 130, 168};
-constexpr uint32_t kType2[] = {75, 77,  79, 85, 28, 111, 36, 103, 81, 117, 87,  104,
-                               22, 113, 17, 45, 59, 25,  52, 35,  0,  72,  130, 168};
-constexpr uint32_t kType3[] = {75, 77, 79,  85, 28,  31,  111, 36, 103, 81, 84, 46,  4,
-                               16, 15, 115, 33, 114, 113, 17,  6,  35,  0,  72, 130, 168};
-constexpr uint32_t kType4[] = {75,  77, 79,  85, 28, 31, 111, 36,  103, 81, 84, 46, 4,  16,  15,
-                               115, 33, 114, 66, 67, 87, 104, 113, 17,  40, 35, 0,  72, 130, 168};
-constexpr uint32_t kType5[] = {75, 77,  79, 85, 28, 111, 36,  103, 81, 46, 4, 16, 15,  115,
-                               33, 114, 66, 67, 87, 104, 113, 17,  6,  35, 0, 72, 130, 168};
-constexpr uint32_t kType6[] = {75, 77, 79, 28, 85, 23, 168};
-constexpr uint32_t kType7[] = {75, 77, 79, 28, 85, 47, 9, 2, 3, 168};
-constexpr uint32_t kType8[] = {75,  77,  79,  112, 121, 120, 70,  44,  12,  58,  28,  98,  139,
-                               95,  97,  96,  76,  209, 62,  107, 122, 5,   57,  56,  119, 24,
-                               10,  11,  73,  55,  116, 64,  63,  30,  155, 154, 157, 153, 152,
-                               167, 172, 169, 171, 170, 196, 203, 202, 206, 204, 193, 195, 168};
-constexpr uint32_t kType9[] = {75, 77, 79, 28,  37, 72, 83, 78,  36,
-                               35, 0,  17, 101, 89, 86, 51, 130, 168};
-constexpr uint32_t kType10[] = {75, 77, 79, 28, 43, 42, 71, 13, 99, 41, 141, 168};
-constexpr uint32_t kType11[] = {75, 77, 79, 28, 53, 85, 168};
-constexpr uint32_t kType12[] = {75, 77, 79,  85,  28, 111, 36, 103, 81, 118, 82,  60, 19,
-                                21, 20, 109, 108, 2,  93,  94, 49,  50, 26,  27,  14, 61,
-                                68, 88, 22,  113, 17, 34,  25, 35,  0,  72,  130, 168};
-constexpr uint32_t kType13[] = {75,  77,  79, 85, 28, 31, 111, 36, 103, 81, 74,
-                                110, 113, 17, 7,  39, 35, 0,   72, 130, 168};
-constexpr uint32_t kType14[] = {75,  77, 79,  85,  28, 31, 111, 36, 103, 81,  74,
-                                110, 87, 104, 113, 17, 40, 35,  0,  72,  130, 168};
-constexpr uint32_t kType15[] = {75, 77, 79, 28, 17, 86, 1, 102, 168};
-constexpr uint32_t kType16[] = {75, 77, 79, 92, 90, 100, 29, 91, 28, 48, 111, 103, 81, 168};
-constexpr uint32_t kType17[] = {75, 77, 79, 85, 28, 32, 123, 38, 54, 88, 174, 111, 103, 81, 168};
-constexpr uint32_t kType18[] = {75,  77, 79,  136, 150, 125, 151, 135,
-                                149, 28, 124, 146, 78,  147, 148, 168};
-constexpr uint32_t kType19[] = {75, 77,  79,  85, 28, 111, 36, 103, 81, 74,  110,
-                                87, 104, 113, 17, 7,  39,  35, 0,   72, 130, 168};
-// The trend log's list names 168 twice, so it is read and printed twice.
-constexpr uint32_t kType20[] = {75,  77,  79,  28,  133, 142, 143, 132, 134, 128, 127, 144,
-                                126, 131, 141, 145, 137, 140, 138, 129, 36,  17,  35,  0,
-                                72,  130, 168, 173, 168, 197, 193, 195, 205, 111, 103};
-constexpr uint32_t kType21[] = {75, 77,  79,  85,  164, 28,  31,  111, 36,  103,
-                                81, 160, 175, 113, 17,  166, 7,   39,  35,  0,
-                                72, 130, 163, 161, 158, 162, 156, 117, 159, 168};
-constexpr uint32_t kType22[] = {75, 77,  79, 85, 164, 28, 31, 111, 36,  103, 81,  160, 175, 113,
-                                17, 166, 7,  39, 35,  0,  72, 130, 163, 161, 158, 165, 159, 168};
-constexpr uint32_t kType23[] = {75,  77,  79,  85,  28,  31,  111, 36,  103, 81, 187,
-                                117, 185, 65,  192, 190, 191, 184, 183, 186, 45, 59,
-                                182, 17,  113, 52,  35,  0,   72,  130, 168};
-constexpr uint32_t kType24[] = {75,  77,  79,  28,  85,  181, 111, 36, 103, 81,
-                                117, 188, 176, 177, 189, 179, 178, 22, 180, 17,
-                                113, 45,  59,  25,  52,  35,  0,   72, 130, 168};
-constexpr uint32_t kType25[] = {75,  77,  79,  28,  111, 36,  103, 133, 142, 143, 144, 126,
-                                131, 141, 145, 137, 140, 173, 17,  35,  0,   72,  130, 168};
-constexpr uint32_t kType27[] = {75,  77,  79,  28,  111, 36,  103, 133, 142, 143,
-                                132, 197, 134, 193, 195, 205, 144, 126, 131, 141,
-                                145, 137, 140, 173, 17,  35,  0,   72,  130, 168};
-constexpr uint32_t kType28[] = {75,  77,  79,  28,  85,  222, 111, 36,  103, 218, 142, 219, 213,
-                                133, 215, 214, 212, 221, 220, 17,  113, 35,  0,   72,  130, 168};
-constexpr uint32_t kType29[] = {75, 77, 79, 28, 208, 207, 211, 210, 168};
-constexpr uint32_t kType30[] = {75,  77,  79,  85,  28,  111, 36,  103, 81,  87,  104,
-                                231, 233, 235, 228, 230, 227, 232, 229, 226, 234, 158,
-                                113, 17,  7,   39,  35,  0,   72,  130, 168};
+constexpr auto kType0 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description device-type status-flags "
+    "event-state reliability out-of-service update-interval units min-pres-value max-pres-value "
+    "resolution cov-increment time-delay notification-class high-limit low-limit deadband "
+    "limit-enable event-enable acked-transitions notify-type event-time-stamps profile-name");
+constexpr auto kType1 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description device-type status-flags "
+    "event-state reliability out-of-service units min-pres-value max-pres-value resolution "
+    "priority-array relinquish-default cov-increment time-delay notification-class high-limit "
+    "low-limit deadband limit-enable event-enable acked-transitions notify-type event-time-stamps "
+    "profile-name");
+constexpr auto kType2 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description status-flags event-state "
+    "reliability out-of-service units priority-array relinquish-default cov-increment time-delay "
+    "notification-class high-limit low-limit deadband limit-enable event-enable acked-transitions "
+    "notify-type event-time-stamps profile-name");
+constexpr auto kType3 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description device-type status-flags "
+    "event-state reliability out-of-service polarity inactive-text active-text "
+    "change-of-state-time change-of-state-count time-of-state-count-reset elapsed-active-time "
+    "time-of-active-time-reset time-delay notification-class alarm-value event-enable "
+    "acked-transitions notify-type event-time-stamps profile-name");
+constexpr auto kType4 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description device-type status-flags "
+    "event-state reliability out-of-service polarity inactive-text active-text "
+    "change-of-state-time change-of-state-count time-of-state-count-reset elapsed-active-time "
+    "time-of-active-time-reset minimum-off-time minimum-on-time priority-array relinquish-default "
+    "time-delay notification-class feedback-value event-enable acked-transitions notify-type "
+    "event-time-stamps profile-name");
+constexpr auto kType5 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description status-flags event-state "
+    "reliability out-of-service inactive-text active-text change-of-state-time "
+    "change-of-state-count time-of-state-count-reset elapsed-active-time "
+    "time-of-active-time-reset minimum-off-time minimum-on-time priority-array relinquish-default "
+    "time-delay notification-class alarm-value event-enable acked-transitions notify-type "
+    "event-time-stamps profile-name");
+constexpr auto kType6 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description present-value date-list profile-name");
+constexpr auto kType7 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description present-value in-process "
+    "all-writes-successful action action-text profile-name");
+constexpr auto kType8 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type system-status vendor-name vendor-identifier "
+    "model-name firmware-revision application-software-version location description "
+    "protocol-version protocol-revision protocol-conformance-class protocol-services-supported "
+    "protocol-object-types-supported object-list structured-object-list max-apdu-length-accepted "
+    "segmentation-supported vt-classes-supported active-vt-sessions local-time local-date "
+    "utc-offset daylight-savings-status apdu-segment-timeout apdu-timeout number-of-apdu-retries "
+    "list-of-session-keys time-synchronization-recipients max-master max-info-frames "
+    "device-address-binding database-revision configuration-files last-restore-time "
+    "backup-failure-timeout active-cov-subscriptions max-segments-accepted slave-proxy-enable "
+    "auto-slave-discovery slave-address-binding manual-slave-address-binding last-restart-reason "
+    "time-of-device-restart restart-notification-recipients utc-time-synchronization-recipients "
+    "time-synchronization-interval align-intervals interval-offset profile-name");
+constexpr auto kType9 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description event-type notify-type "
+    "event-parameters object-property-reference event-state event-enable acked-transitions "
+    "notification-class recipient process-identifier priority issue-confirmed-notifications "
+    "event-time-stamps profile-name");
+constexpr auto kType10 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description file-type file-size modification-date "
+    "archive read-only file-access-method record-count profile-name");
+constexpr auto kType11 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description list-of-group-members present-value "
+    "profile-name");
+constexpr auto kType12 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description status-flags event-state "
+    "reliability out-of-service update-interval output-units manipulated-variable-reference "
+    "controlled-variable-reference controlled-variable-value controlled-variable-units "
+    "setpoint-reference setpoint action proportional-constant proportional-constant-units "
+    "integral-constant integral-constant-units derivative-constant derivative-constant-units bias "
+    "maximum-output minimum-output priority-for-writing cov-increment time-delay "
+    "notification-class error-limit deadband event-enable acked-transitions notify-type "
+    "event-time-stamps profile-name");
+constexpr auto kType13 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description device-type status-flags "
+    "event-state reliability out-of-service number-of-states state-text time-delay "
+    "notification-class alarm-values fault-values event-enable acked-transitions notify-type "
+    "event-time-stamps profile-name");
+constexpr auto kType14 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description device-type status-flags "
+    "event-state reliability out-of-service number-of-states state-text priority-array "
+    "relinquish-default time-delay notification-class feedback-value event-enable "
+    "acked-transitions notify-type event-time-stamps profile-name");
+constexpr auto kType15 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description notification-class priority "
+    "ack-required recipient-list profile-name");
+constexpr auto kType16 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type program-state program-change reason-for-halt "
+    "description-of-halt program-location description instance-of status-flags reliability "
+    "out-of-service profile-name");
+constexpr auto kType17 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description effective-period "
+    "weekly-schedule exception-schedule list-of-object-property-references priority-for-writing "
+    "schedule-default status-flags reliability out-of-service profile-name");
+constexpr auto kType18 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type minimum-value minimum-value-timestamp "
+    "average-value variance-value maximum-value maximum-value-timestamp description "
+    "attempted-samples valid-samples object-property-reference window-interval window-samples "
+    "profile-name");
+constexpr auto kType19 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description status-flags event-state "
+    "reliability out-of-service number-of-states state-text priority-array relinquish-default "
+    "time-delay notification-class alarm-values fault-values event-enable acked-transitions "
+    "notify-type event-time-stamps profile-name");
+// The trend log's list names profile-name twice, so it is read and printed
+// twice.
+constexpr auto kType20 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description enable start-time stop-time "
+    "log-device-object-property log-interval cov-resubscription-interval client-cov-increment "
+    "stop-when-full buffer-size log-buffer record-count total-record-count notification-threshold "
+    "records-since-notification previous-notify-time current-notify-time event-state "
+    "notification-class event-enable acked-transitions notify-type event-time-stamps profile-name "
+    "last-notify-record profile-name logging-type align-intervals interval-offset trigger "
+    "status-flags reliability");
+constexpr auto kType21 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value tracking-value description "
+    "device-type status-flags event-state reliability out-of-service mode accepted-modes "
+    "time-delay notification-class life-safety-alarm-values alarm-values fault-values "
+    "event-enable acked-transitions notify-type event-time-stamps silenced operation-expected "
+    "maintenance-required setting direct-reading units member-of profile-name");
+constexpr auto kType22 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value tracking-value description "
+    "device-type status-flags event-state reliability out-of-service mode accepted-modes "
+    "time-delay notification-class life-safety-alarm-values alarm-values fault-values "
+    "event-enable acked-transitions notify-type event-time-stamps silenced operation-expected "
+    "maintenance-required zone-members member-of profile-name");
+constexpr auto kType23 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description device-type status-flags "
+    "event-state reliability out-of-service scale units prescale max-pres-value value-change-time "
+    "value-before-change value-set logging-record logging-object pulse-rate high-limit low-limit "
+    "limit-monitoring-interval notification-class time-delay limit-enable event-enable "
+    "acked-transitions notify-type event-time-stamps profile-name");
+constexpr auto kType24 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description present-value input-reference "
+    "status-flags event-state reliability out-of-service units scale-factor adjust-value count "
+    "update-time count-change-time count-before-change cov-increment cov-period "
+    "notification-class time-delay high-limit low-limit deadband limit-enable event-enable "
+    "acked-transitions notify-type event-time-stamps profile-name");
+constexpr auto kType25 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description status-flags event-state reliability "
+    "enable start-time stop-time stop-when-full buffer-size log-buffer record-count "
+    "total-record-count notification-threshold records-since-notification last-notify-record "
+    "notification-class event-enable acked-transitions notify-type event-time-stamps profile-name");
+constexpr auto kType27 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description status-flags event-state reliability "
+    "enable start-time stop-time log-device-object-property logging-type log-interval "
+    "align-intervals interval-offset trigger stop-when-full buffer-size log-buffer record-count "
+    "total-record-count notification-threshold records-since-notification last-notify-record "
+    "notification-class event-enable acked-transitions notify-type event-time-stamps profile-name");
+constexpr auto kType28 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description present-value state-description "
+    "status-flags event-state reliability requested-shed-level start-time shed-duration "
+    "duty-window enable full-duty-baseline expected-shed-level actual-shed-level shed-levels "
+    "shed-level-descriptions notification-class time-delay event-enable acked-transitions "
+    "notify-type event-time-stamps profile-name");
+constexpr auto kType29 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type description node-type node-subtype "
+    "subordinate-list subordinate-annotations profile-name");
+constexpr auto kType30 = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description status-flags event-state "
+    "reliability out-of-service priority-array relinquish-default door-status lock-status "
+    "secured-status door-members door-pulse-time door-extended-pulse-time door-unlock-delay-time "
+    "door-open-too-long-time door-alarm-state masked-alarm-values maintenance-required time-delay "
+    "notification-class alarm-values fault-values event-enable acked-transitions notify-type "
+    "event-time-stamps profile-name");
 
-constexpr uint32_t kDefaultList[] = {75,  77,  79,  85,  28,  117, 111, 103, 36,  81,  87,  104,
-                                     17,  113, 7,   39,  35,  0,   72,  124, 125, 126, 127, 128,
-                                     129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140,
-                                     141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151};
+constexpr auto kDefaultList = BACNET_PROPERTIES(
+    "object-identifier object-name object-type present-value description units status-flags "
+    "reliability event-state out-of-service priority-array relinquish-default notification-class "
+    "time-delay alarm-values fault-values event-enable acked-transitions notify-type "
+    "attempted-samples average-value buffer-size client-cov-increment cov-resubscription-interval "
+    "current-notify-time event-time-stamps log-buffer log-device-object-property enable "
+    "log-interval maximum-value minimum-value notification-threshold previous-notify-time "
+    "protocol-revision records-since-notification record-count start-time stop-time "
+    "stop-when-full total-record-count valid-samples window-interval window-samples "
+    "maximum-value-timestamp minimum-value-timestamp variance-value");
 
 constexpr std::array<std::span<const uint32_t>, 31> kListsByType = {{
     kType0,  kType1,  kType2,  kType3,  kType4,  kType5,  kType6,  kType7,
@@ -117,7 +229,7 @@ uint32_t PropertyListEntry(uint32_t type, uint32_t j) {
 
 uint32_t DefaultPropertyListCount() { return uint32_t(std::size(kDefaultList)); }
 
-const uint32_t* DefaultPropertyList() { return kDefaultList; }
+const uint32_t* DefaultPropertyList() { return kDefaultList.data(); }
 
 uint32_t PropertyListMaxCount() {
   size_t largest = 0;

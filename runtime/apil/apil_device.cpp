@@ -4,6 +4,7 @@
 
 #include "bacnet/asn_primitive.h"
 #include "bacnet/asn_tag.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/apil.h"
 #include "runtime/apil/apil_addr.h"
 #include "runtime/apil/apil_image.h"
@@ -167,7 +168,7 @@ VelmoraStatus VelmoraCreateObjectImage(VelmoraDeviceHandle device, const Velmora
   ApilImageGuard g(ApilImageLock());
   if (!CheckDevice(device, "VelmoraCreateObjectImage")) return VELMORA_STATUS_INVALID_DEVICE_HANDLE;
   // A device has one device object: its own.
-  if (id->type == APIL_OBJECT_DEVICE) {
+  if (id->type == BACNET_OBJ_DEVICE) {
     *object = DeviceImageFirstObject(device);
     return VELMORA_STATUS_ALREADY_EXISTS;
   }

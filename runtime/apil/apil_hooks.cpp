@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "bacnet/asn_tag.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/apil.h"
 #include "runtime/apil/apil_dispatch.h"
 #include "runtime/apil/apil_image.h"
@@ -214,8 +215,11 @@ void ApilOnIAm(const uint8_t* header, const uint8_t* payload, uint32_t length) {
   uint32_t status = DeviceImageBind(&d, &from, instance, false);
   if (status != 0 && status != APIL_DEVICE_EXISTS) return;
   ObjectImage* device = DeviceImageFirstObject(d);
-  if (segmentationLength) DeviceImageCacheProperty(device, 107, segmentation, segmentationLength);
-  if (apduLength) DeviceImageCacheProperty(device, 62, apdu, apduLength);
+  if (segmentationLength)
+    DeviceImageCacheProperty(device, BACNET_PROP_SEGMENTATION_SUPPORTED, segmentation,
+                             segmentationLength);
+  if (apduLength)
+    DeviceImageCacheProperty(device, BACNET_PROP_MAX_APDU_LENGTH_ACCEPTED, apdu, apduLength);
 }
 
 void ApilOnIHave(const uint8_t* header, const uint8_t* payload, uint32_t length) {
@@ -231,7 +235,7 @@ void ApilOnIHave(const uint8_t* header, const uint8_t* payload, uint32_t length)
   ObjectImage* o = nullptr;
   uint32_t added = DeviceImageAddObject(d, &o, payload + 6);
   if (added == 0 || added == APIL_OBJECT_EXISTS) {
-    if (nameLength) DeviceImageCacheProperty(o, 77, name, nameLength);
+    if (nameLength) DeviceImageCacheProperty(o, BACNET_PROP_OBJECT_NAME, name, nameLength);
   } else if (bound == 0) {
     DeviceImageRelease(d);
   }

@@ -24,7 +24,7 @@ bool InUse(const DeviceImage* d) {
   return d->tag == APIL_DEVICE_TAG && (d->flags & APIL_DEVICE_IN_USE);
 }
 bool Bound(const DeviceImage* d) { return InUse(d) && (d->flags & APIL_DEVICE_BOUND); }
-uint32_t InstanceOf(const DeviceImage* d) { return d->objects[0].id & APIL_WILDCARD_INSTANCE; }
+uint32_t InstanceOf(const DeviceImage* d) { return d->objects[0].id & VELMORA_WILDCARD_INSTANCE; }
 
 // A pointer the application handed back: it must be a slot of the table.
 bool IsSlot(const DeviceImage* d) {
@@ -49,7 +49,7 @@ DeviceImage* OwnerSlot(const ObjectImage* o) {
 }
 
 uint32_t IdBucket(const DeviceImage* d, uint32_t id) {
-  return ((id >> 22) * 16777619u ^ (id & APIL_WILDCARD_INSTANCE)) & d->bucket_mask;
+  return ((id >> 22) * 16777619u ^ (id & VELMORA_WILDCARD_INSTANCE)) & d->bucket_mask;
 }
 uint32_t NameBucket(const DeviceImage* d, const uint8_t* key) {
   uint32_t v =
@@ -220,7 +220,7 @@ ObjectImage* DeviceImageFirstObject(DeviceImage* d) {
 }
 DeviceImage* ObjectImageDevice(const ObjectImage* o) { return o ? o->owner : nullptr; }
 VelmoraObjectId ObjectImageGetId(const ObjectImage* o) {
-  return {o->id >> 22, o->id & APIL_WILDCARD_INSTANCE};
+  return {o->id >> 22, o->id & VELMORA_WILDCARD_INSTANCE};
 }
 uint32_t ObjectImageGetType(const ObjectImage* o) { return o->id >> 22; }
 bool ObjectImageIdEquals(const ObjectImage* o, const uint8_t* packedId) {
@@ -270,7 +270,7 @@ uint32_t DeviceImageBind(DeviceImage** out, const LinkAddress* address, uint32_t
     return APIL_DEVICE_EXISTS;
   }
   if (DeviceImage* there = DeviceImageFindByAddress(address)) {
-    if (instance == APIL_WILDCARD_INSTANCE) {
+    if (instance == VELMORA_WILDCARD_INSTANCE) {
       *out = there;
       return APIL_DEVICE_EXISTS;
     }
@@ -297,7 +297,7 @@ uint32_t DeviceImageLearnWildcard(ObjectImage* asked, const LinkAddress* address
   DeviceImage* wildcard = ObjectImageInUse(asked) ? asked->owner : nullptr;
   // The device had an image already: the wildcard's goes, the real one
   // answers.
-  if (wildcard && wildcard != real && ObjectImageGetId(asked).instance == APIL_WILDCARD_INSTANCE)
+  if (wildcard && wildcard != real && ObjectImageGetId(asked).instance == VELMORA_WILDCARD_INSTANCE)
     DeviceImageRelease(wildcard);
   *deviceObject = DeviceImageFirstObject(real);
   return 0;
@@ -432,7 +432,7 @@ void DeviceImageCacheProperty(ObjectImage* o, uint32_t property, const uint8_t* 
                               uint32_t length) {
   DeviceImage* d = o->owner;
   if (!d || !octets) return;
-  if (ObjectImageGetType(o) == APIL_OBJECT_DEVICE) {
+  if (ObjectImageGetType(o) == BACNET_OBJ_DEVICE) {
     struct Limit {
       uint32_t property;
       uint8_t tagNumber;

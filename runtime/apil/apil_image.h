@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "bacnet/bacnet_enums.h"
 #include "bacnet/records.h"
 #include "runtime/apil/sha1.h"
 #include "runtime/apil/velmora.h"
@@ -22,10 +23,8 @@ inline constexpr uint32_t APIL_DEVICE_IN_USE = 0x01;
 inline constexpr uint32_t APIL_DEVICE_STATIC = 0x02;
 inline constexpr uint32_t APIL_DEVICE_BOUND = 0x04;
 
-inline constexpr uint32_t APIL_OBJECT_DEVICE = 8;
-inline constexpr uint32_t APIL_DEVICE_ID_BASE = APIL_OBJECT_DEVICE << 22;  // 0x2000000
-inline constexpr uint32_t APIL_WILDCARD_INSTANCE = 0x3FFFFF;
-inline constexpr uint32_t APIL_WILDCARD_DEVICE_ID = APIL_DEVICE_ID_BASE | APIL_WILDCARD_INSTANCE;
+inline constexpr uint32_t APIL_DEVICE_ID_BASE = BACNET_OBJ_DEVICE << 22;  // 0x2000000
+inline constexpr uint32_t APIL_WILDCARD_DEVICE_ID = APIL_DEVICE_ID_BASE | VELMORA_WILDCARD_INSTANCE;
 // Learnt limits before anything is learnt: larger than any limit.
 inline constexpr uint32_t APIL_UNKNOWN_LIMIT = 0xFFFFFFFF;
 

@@ -2,6 +2,7 @@
 // waited for on the caller's thread, or completed on the "confimed async
 // receive" thread through the caller's callback.
 #include "bacnet/asn_read_multi.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/apil.h"
 #include "runtime/apil/apil_addr.h"
 #include "runtime/apil/apil_async.h"
@@ -19,8 +20,8 @@ VelmoraObjPropRef Reference(const VelmoraReadPropertyRequest& r) {
 // The echo names what was asked for; the device object's wildcard instance
 // is answered by any device.
 VelmoraStatus EchoCheck(const VelmoraObjPropRef& request, const VelmoraObjPropRef& echo) {
-  const bool wildcard = request.object_id.type == APIL_OBJECT_DEVICE &&
-                        request.object_id.instance == APIL_WILDCARD_INSTANCE;
+  const bool wildcard = request.object_id.type == BACNET_OBJ_DEVICE &&
+                        request.object_id.instance == VELMORA_WILDCARD_INSTANCE;
   if (!ApilEchoesRequest(request, echo) ||
       (echo.object_id.instance != request.object_id.instance && !wildcard))
     return VELMORA_STATUS_INVALID_PACKET;

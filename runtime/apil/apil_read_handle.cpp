@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "bacnet/asn_read_multi.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/apil.h"
 #include "runtime/apil/apil_addr.h"
 #include "runtime/apil/apil_image.h"
@@ -23,7 +24,7 @@ struct HeapFree {
 using SpecArray = std::unique_ptr<VelmoraReadAccessSpec[], HeapFree>;
 
 bool IsWildcard(const VelmoraObjectId& id) {
-  return id.type == APIL_OBJECT_DEVICE && id.instance == APIL_WILDCARD_INSTANCE;
+  return id.type == BACNET_OBJ_DEVICE && id.instance == VELMORA_WILDCARD_INSTANCE;
 }
 
 bool SameObject(const VelmoraObjectId& a, const VelmoraObjectId& b) {

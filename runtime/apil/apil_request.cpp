@@ -7,6 +7,7 @@
 #include "bacnet/asn_property.h"
 #include "bacnet/asn_references.h"
 #include "bacnet/asn_service.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/apil.h"
 #include "runtime/apil/apil_addr.h"
 #include "runtime/apil/apil_image.h"
@@ -65,8 +66,8 @@ VelmoraStatus Complete(ObjectImage* object, const VelmoraObjPropRef& request,
   ApilImageGuard g(ApilImageLock());
   ObjectImage* target = object;
   if (echo.object_id.instance != request.object_id.instance) {
-    const bool wildcard = request.object_id.type == APIL_OBJECT_DEVICE &&
-                          request.object_id.instance == APIL_WILDCARD_INSTANCE;
+    const bool wildcard = request.object_id.type == BACNET_OBJ_DEVICE &&
+                          request.object_id.instance == VELMORA_WILDCARD_INSTANCE;
     if (!wildcard) return VELMORA_STATUS_INVALID_PACKET;
     if (uint32_t status = DeviceImageLearnWildcard(object, &to, echo.object_id.instance, &target))
       return ApilMapStatus(status);
@@ -118,7 +119,7 @@ VelmoraStatus VelmoraReadProperty(VelmoraObjectHandle object, uint32_t property,
     if (uint32_t status = ObjectImageResolve(object, "VelmoraReadProperty", &to, &id, &params))
       return ApilMapStatus(status);
   }
-  const bool wildcard = id.type == APIL_OBJECT_DEVICE && id.instance == APIL_WILDCARD_INSTANCE;
+  const bool wildcard = id.type == BACNET_OBJ_DEVICE && id.instance == VELMORA_WILDCARD_INSTANCE;
   if (property == BACNET_PROP_OBJECT_IDENTIFIER && !wildcard)
     return ObjectIdentifierValue(id, index, value, allocator);
 

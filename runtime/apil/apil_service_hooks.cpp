@@ -6,6 +6,7 @@
 #include "bacnet/asn_hook_requests.h"
 #include "bacnet/asn_service.h"
 #include "bacnet/asn_status.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/apil.h"
 #include "runtime/apil/apil_dispatch.h"
 
@@ -38,20 +39,32 @@ struct HookRow {
 };
 
 constexpr HookRow kRows[] = {
-    {8, Hook<VelmoraIAmRequest>(kU, 0, nullptr, IAmDecode)},
-    {9, Hook<VelmoraIHaveRequest>(kU, 1, AsnDecodedSizeIHave, AsnDecodeIHave)},
-    {11, Hook<VelmoraCovNotifRequest>(kC, 1, AsnDecodedSizeCovNotif, AsnDecodeCovNotif)},
-    {12, Hook<VelmoraCovNotifRequest>(kU, 2, AsnDecodedSizeCovNotif, AsnDecodeCovNotif)},
-    {13, Hook<VelmoraEventNotifRequest>(kC, 2, AsnDecodedSizeEventNotifRequest,
-                                        ArenaDecode<AsnDecodeEventNotifRequest>)},
-    {14, Hook<VelmoraEventNotifRequest>(kU, 3, AsnDecodedSizeEventNotifRequest,
-                                        ArenaDecode<AsnDecodeEventNotifRequest>)},
-    {25, Hook<VelmoraPrivateTransfer>(kU, 4, AsnDecodedSizePrivateTransfer,
-                                      AsnDecodePrivateTransferArena)},
-    {35,
-     Hook<VelmoraEventNotif>(kC, 2, AsnDecodedSizeEventNotif, ArenaDecode<AsnDecodeEventNotif>)},
-    {36,
-     Hook<VelmoraEventNotif>(kU, 3, AsnDecodedSizeEventNotif, ArenaDecode<AsnDecodeEventNotif>)},
+    {VELMORA_HOOK_I_AM, Hook<VelmoraIAmRequest>(kU, BACNET_UNCONFIRMED_I_AM, nullptr, IAmDecode)},
+    {VELMORA_HOOK_I_HAVE,
+     Hook<VelmoraIHaveRequest>(kU, BACNET_UNCONFIRMED_I_HAVE, AsnDecodedSizeIHave, AsnDecodeIHave)},
+    {VELMORA_HOOK_CONFIRMED_COV_NOTIF,
+     Hook<VelmoraCovNotifRequest>(kC, BACNET_SERVICE_COV_NOTIFICATION, AsnDecodedSizeCovNotif,
+                                  AsnDecodeCovNotif)},
+    {VELMORA_HOOK_UNCONFIRMED_COV_NOTIF,
+     Hook<VelmoraCovNotifRequest>(kU, BACNET_UNCONFIRMED_COV_NOTIFICATION, AsnDecodedSizeCovNotif,
+                                  AsnDecodeCovNotif)},
+    {VELMORA_HOOK_CONFIRMED_EVENT_NOTIF,
+     Hook<VelmoraEventNotifRequest>(kC, BACNET_SERVICE_EVENT_NOTIFICATION,
+                                    AsnDecodedSizeEventNotifRequest,
+                                    ArenaDecode<AsnDecodeEventNotifRequest>)},
+    {VELMORA_HOOK_UNCONFIRMED_EVENT_NOTIF,
+     Hook<VelmoraEventNotifRequest>(kU, BACNET_UNCONFIRMED_EVENT_NOTIFICATION,
+                                    AsnDecodedSizeEventNotifRequest,
+                                    ArenaDecode<AsnDecodeEventNotifRequest>)},
+    {VELMORA_HOOK_UNCONFIRMED_PRIVATE_TRANSFER,
+     Hook<VelmoraPrivateTransfer>(kU, BACNET_UNCONFIRMED_PRIVATE_TRANSFER,
+                                  AsnDecodedSizePrivateTransfer, AsnDecodePrivateTransferArena)},
+    {VELMORA_HOOK_CONFIRMED_EVENT_NOTIF_FLAT,
+     Hook<VelmoraEventNotif>(kC, BACNET_SERVICE_EVENT_NOTIFICATION, AsnDecodedSizeEventNotif,
+                             ArenaDecode<AsnDecodeEventNotif>)},
+    {VELMORA_HOOK_UNCONFIRMED_EVENT_NOTIF_FLAT,
+     Hook<VelmoraEventNotif>(kU, BACNET_UNCONFIRMED_EVENT_NOTIFICATION, AsnDecodedSizeEventNotif,
+                             ArenaDecode<AsnDecodeEventNotif>)},
 };
 
 // Every id its row, the rest none.

@@ -18,11 +18,11 @@ bool ValuesReadable(TagCursor values, uint8_t* reason) {
     uint16_t tag;
     uint32_t length;
     if (!TagCursorReadHeader(&values, &tag, &length) || length > values.remaining) {
-      *reason = IOCTL_REJECT_INVALID_TAG;
+      *reason = BACNET_REJECT_INVALID_TAG;
       return false;
     }
     if (tag & TAG_CLASS_CONTEXT) {
-      *reason = IOCTL_REJECT_INVALID_DATA_TYPE;
+      *reason = BACNET_REJECT_INVALID_PARAMETER_DATA_TYPE;
       return false;
     }
     values.next += length;
@@ -95,7 +95,7 @@ void IoctlParseRequest(const uint8_t* body, uint32_t length, IoctlParsedRequest*
     return;
   }
   if (!ReadBlock(rest, &block)) {
-    Verdict(out, IoctlVerdict::Reject, 0, IOCTL_REJECT_INVALID_TAG);
+    Verdict(out, IoctlVerdict::Reject, 0, BACNET_REJECT_INVALID_TAG);
     return;
   }
   if (block.remaining == 0) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "bacnet/bacnet_enums.h"
 #include "runtime/ioctl/ioctl_codes.h"
 #include "runtime/ioctl/tag_stream.h"
 
@@ -12,10 +13,6 @@
 inline constexpr uint8_t IOCTL_SERVICE_OCTETS[] = {0x1C, 0xFF, 0xFF, 0xFF, 0xFF};
 inline constexpr uint8_t IOCTL_OPENING_TAG = 0x2E;
 inline constexpr uint8_t IOCTL_CLOSING_TAG = 0x2F;
-
-// BACnet reject reasons the serving side gives.
-inline constexpr uint8_t IOCTL_REJECT_INVALID_DATA_TYPE = 3;
-inline constexpr uint8_t IOCTL_REJECT_INVALID_TAG = 4;
 
 // Vendor identifier, service number and opening tag.
 bool IoctlWriteFrame(TagStreamWriter* sink);

@@ -32,8 +32,6 @@ bool IsMultiService(uint8_t service) {
 // this many.
 constexpr uint32_t kAnySegments = 0xFFFFFFFFu;
 constexpr uint32_t kMostSegments = 65535;
-// The network number of a global broadcast.
-constexpr uint16_t kGlobalNetwork = 0xFFFF;
 
 uint32_t OwnMaxSegsLocked() {
   PlatMutexGuard d(g_tsml.defaultsLock);
@@ -47,7 +45,7 @@ bool OnRequest(IpcMsg* m) {
   // The receive check has seen the whole header.
   if (!IpcHeaderRead(h, &head) || !IpcTxnParamsRead(h, &p)) return false;
   const LinkAddress& local = p.local;
-  bool localOk = (local.netPresent == 0 && local.net == 0) || local.net == kGlobalNetwork;
+  bool localOk = (local.netPresent == 0 && local.net == 0) || local.net == VELMORA_GLOBAL_NETWORK;
   // Below the smallest APDU BACnet allows, the answer's room would wrap.
   if (p.service >= BACNET_CONFIRMED_SERVICE_COUNT || p.maxApdu < IPC_APDU_MIN ||
       p.maxApdu > IPC_APDU_MAX || (p.maxSegs != kAnySegments && p.maxSegs > kMostSegments) ||

@@ -15,6 +15,7 @@
 #include "bacnet/asn_event_notif.h"
 #include "bacnet/asn_event_params.h"
 #include "bacnet/asn_value_decode.h"
+#include "bacnet/bacnet_enums.h"
 #include "tests/bacnet/support/counting_allocator.h"
 #include "tests/bacnet/support/event_samples.h"
 #include "tests/bacnet/support/hex.h"
@@ -23,9 +24,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-constexpr uint8_t kConfirmedEventNotification = 2;
-constexpr uint8_t kUnconfirmedEventNotification = 3;
 
 Bytes Encode(int32_t (*encode)(const void*, AsnCursor*), const void* record, int32_t* status) {
   Bytes out(1024, 0xEE);
@@ -294,9 +292,10 @@ TEST(EventNotifRequestCodec, EveryEventTypeThroughTheCheckerIntoTheRequestBlock)
         ASSERT_EQ(status, ASN_OK);
         EXPECT_EQ(params, Hex(stated));
         const auto length = uint32_t(params.size());
-        EXPECT_EQ(AsnCheckConfirmedRequest(kConfirmedEventNotification, params.data(), length), 0u);
-        EXPECT_TRUE(
-            AsnCheckUnconfirmedRequest(kUnconfirmedEventNotification, params.data(), length));
+        EXPECT_EQ(
+            AsnCheckConfirmedRequest(BACNET_SERVICE_EVENT_NOTIFICATION, params.data(), length), 0u);
+        EXPECT_TRUE(AsnCheckUnconfirmedRequest(BACNET_UNCONFIRMED_EVENT_NOTIFICATION, params.data(),
+                                               length));
 
         Decoded d = DecodeInto(params, AsnDecodedSizeEventNotifRequest, AsnDecodeEventNotifRequest);
         EXPECT_EQ(d.consumed, params.size());

@@ -131,7 +131,7 @@ TEST(PropertyValueCodec, ValueTypedByTheObjectTypeGiven) {
   EXPECT_EQ(output.record.value.count, 2u);
   EXPECT_EQ(output.record.priority, 8u);  // a priority of two octets is read whole
 
-  PropertyValueDecode any = DecodePropertyValue(ASN_ANY_OBJECT_TYPE, octets);
+  PropertyValueDecode any = DecodePropertyValue(VELMORA_ANY_OBJECT_TYPE, octets);
   EXPECT_TRUE(any.exact);
   EXPECT_EQ(any.record.value.type, ASN_TYPE_RAW_PROPRIETARY);
   EXPECT_EQ(any.record.value.count, 1u);

@@ -12,6 +12,7 @@
 
 #include "bacnet/asn_check.h"
 #include "bacnet/asn_hook_requests.h"
+#include "bacnet/bacnet_enums.h"
 #include "bacnet/records_event_notif.h"
 #include "bacnet/records_hooks.h"
 #include "tests/bacnet/support/counting_allocator.h"
@@ -20,11 +21,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-constexpr uint8_t kIAm = 0;
-constexpr uint8_t kIHave = 1;
-constexpr uint8_t kUnconfirmedCov = 2;
-constexpr uint8_t kConfirmedCov = 1;
 
 // Device (8,1234), max APDU 1476, segmentation 3 (none), vendor 7.
 const char* const kIAmOctets = "C4 02 00 04 D2 22 05 C4 91 03 21 07";
@@ -89,7 +85,9 @@ TEST(HookRequests, IAmDecodesToItsFourFields) {
   };
   for (const Case& c : cases) {
     const Bytes octets = Hex(c.octets);
-    ASSERT_TRUE(AsnCheckUnconfirmedRequest(kIAm, octets.data(), uint32_t(octets.size()))) << c.name;
+    ASSERT_TRUE(
+        AsnCheckUnconfirmedRequest(BACNET_UNCONFIRMED_I_AM, octets.data(), uint32_t(octets.size())))
+        << c.name;
     auto b = DecodeInto(octets, sizeof(VelmoraIAmRequest), IAm);
     const auto& r = b->As<VelmoraIAmRequest>();
     EXPECT_EQ(r.device_instance, c.expected.device_instance) << c.name;
@@ -103,7 +101,8 @@ TEST(HookRequests, IAmDecodesToItsFourFields) {
 
 TEST(HookRequests, IHaveKeepsTheNameInItsBlock) {
   const Bytes octets = Hex(kIHaveOctets);
-  ASSERT_TRUE(AsnCheckUnconfirmedRequest(kIHave, octets.data(), uint32_t(octets.size())));
+  ASSERT_TRUE(AsnCheckUnconfirmedRequest(BACNET_UNCONFIRMED_I_HAVE, octets.data(),
+                                         uint32_t(octets.size())));
   const uint32_t size = AsnDecodedSizeIHave(octets.data(), uint32_t(octets.size()));
   EXPECT_EQ(size, sizeof(VelmoraIHaveRequest) + 5);
   auto b = DecodeInto(octets, size, AsnDecodeIHave);
@@ -122,7 +121,8 @@ TEST(HookRequests, IHaveKeepsTheNameInItsBlock) {
 TEST(HookRequests, IHaveNameInUcs2) {
   // "AB" as UCS-2: the text in host-order units up to a zero unit.
   const Bytes octets = Hex("C4 02 00 04 D2 C4 00 00 00 01 75 05 04 00 41 00 42");
-  ASSERT_TRUE(AsnCheckUnconfirmedRequest(kIHave, octets.data(), uint32_t(octets.size())));
+  ASSERT_TRUE(AsnCheckUnconfirmedRequest(BACNET_UNCONFIRMED_I_HAVE, octets.data(),
+                                         uint32_t(octets.size())));
   const uint32_t size = AsnDecodedSizeIHave(octets.data(), uint32_t(octets.size()));
   EXPECT_EQ(size, sizeof(VelmoraIHaveRequest) + 6);
   auto b = DecodeInto(octets, size, AsnDecodeIHave);
@@ -138,8 +138,8 @@ TEST(HookRequests, IHaveNameInUcs2) {
 
 TEST(HookRequests, CovNotificationHoldsItsValuesInItsBlock) {
   const Bytes octets = Hex(kCovOctets);
-  for (uint8_t service : {kConfirmedCov, kUnconfirmedCov}) {
-    if (service == kConfirmedCov)
+  for (uint8_t service : {BACNET_SERVICE_COV_NOTIFICATION, BACNET_UNCONFIRMED_COV_NOTIFICATION}) {
+    if (service == BACNET_SERVICE_COV_NOTIFICATION)
       ASSERT_EQ(AsnCheckConfirmedRequest(service, octets.data(), uint32_t(octets.size())), 0u);
     else
       ASSERT_TRUE(AsnCheckUnconfirmedRequest(service, octets.data(), uint32_t(octets.size())));
@@ -176,7 +176,8 @@ TEST(HookRequests, CovNotificationHoldsItsValuesInItsBlock) {
 
 TEST(HookRequests, CovNotificationWithoutValues) {
   const Bytes octets = Hex("09 07 1C 02 00 03 E9 2C 00 00 00 01 39 00 4E 4F");
-  ASSERT_TRUE(AsnCheckUnconfirmedRequest(kUnconfirmedCov, octets.data(), uint32_t(octets.size())));
+  ASSERT_TRUE(AsnCheckUnconfirmedRequest(BACNET_UNCONFIRMED_COV_NOTIFICATION, octets.data(),
+                                         uint32_t(octets.size())));
   const uint32_t size = AsnDecodedSizeCovNotif(octets.data(), uint32_t(octets.size()));
   EXPECT_EQ(size, sizeof(VelmoraCovNotifRequest));
   auto b = DecodeInto(octets, size, AsnDecodeCovNotif);
@@ -196,9 +197,10 @@ TEST(HookRequests, TruncatedRequestsAreRefusedAndDecodedSafely) {
     Decode decode;
   };
   const Case cases[] = {
-      {"I-Am", kIAm, kIAmOctets, IAmSize, IAm},
-      {"I-Have", kIHave, kIHaveOctets, AsnDecodedSizeIHave, AsnDecodeIHave},
-      {"COV notification", kUnconfirmedCov, kCovOctets, AsnDecodedSizeCovNotif, AsnDecodeCovNotif},
+      {"I-Am", BACNET_UNCONFIRMED_I_AM, kIAmOctets, IAmSize, IAm},
+      {"I-Have", BACNET_UNCONFIRMED_I_HAVE, kIHaveOctets, AsnDecodedSizeIHave, AsnDecodeIHave},
+      {"COV notification", BACNET_UNCONFIRMED_COV_NOTIFICATION, kCovOctets, AsnDecodedSizeCovNotif,
+       AsnDecodeCovNotif},
   };
   for (const Case& c : cases) {
     const Bytes whole = Hex(c.octets);

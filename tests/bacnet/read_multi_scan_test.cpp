@@ -13,12 +13,11 @@
 #include "bacnet/asn_read_multi_scan.h"
 #include "bacnet/asn_value_decode.h"
 #include "bacnet/asn_value_walk.h"
+#include "bacnet/bacnet_enums.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-constexpr uint32_t kReadPropertyMultiple = 14;
 
 // An acknowledgement of every form the pass reads: a value of each plain
 // kind, a priority array, an object list, an index, an error, a value with
@@ -49,7 +48,8 @@ Bytes Ack() {
 bool GeneralAccepts(const Bytes& octets) {
   AsnCheckReader reader;
   AsnCheckReaderInit(&reader, octets.data(), uint32_t(octets.size()));
-  return AsnCheckElement(&reader, AsnCheckComplexAckRoot(kReadPropertyMultiple)) == AsnCheckOk &&
+  return AsnCheckElement(&reader, AsnCheckComplexAckRoot(BACNET_SERVICE_READ_PROPERTY_MULTIPLE)) ==
+             AsnCheckOk &&
          reader.remaining == 0;
 }
 
@@ -68,8 +68,9 @@ Decoded Decode(const Bytes& octets, bool walked) {
   AsnValueWalk walk;
   AsnValueWalkInit(&walk);
   Decoded d{};
-  d.check = walked ? AsnCheckComplexAckWalk(kReadPropertyMultiple, octets.data(), n, &walk)
-                   : AsnCheckComplexAck(kReadPropertyMultiple, octets.data(), n);
+  d.check = walked ? AsnCheckComplexAckWalk(BACNET_SERVICE_READ_PROPERTY_MULTIPLE, octets.data(), n,
+                                            &walk)
+                   : AsnCheckComplexAck(BACNET_SERVICE_READ_PROPERTY_MULTIPLE, octets.data(), n);
   if (d.check != 0) return d;
   d.size = walked ? AsnDecodedSizeList(row, octets.data(), n, &walk)
                   : AsnDecodedSizeList(row, octets.data(), n);

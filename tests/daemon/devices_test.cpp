@@ -6,6 +6,7 @@
 #include <chrono>
 #include <set>
 
+#include "bacnet/bacnet_enums.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "support/daemon_fixture.h"
 
@@ -268,7 +269,6 @@ const Bytes kAv1Type = {0x91, 0x02};
 const Bytes kTenName = {0x74, 0x00, 'T', 'e', 'n'};
 
 TEST_F(Devices, ReadPropertyMultipleAnswersEverySpecificationWithValuesAndErrors) {
-  const uint8_t kAll = 8, kOptional = 80, kRequired = 105;
   struct Case {
     const char* what;
     Bytes request;
@@ -285,19 +285,19 @@ TEST_F(Devices, ReadPropertyMultipleAnswersEverySpecificationWithValuesAndErrors
                       Concat(Concat(Failed(0xC8, 2, 32), Value(0x4D, kTenName)),
                              Concat(Failed(0x4D, 2, 50, 1), Failed(0x57, 2, 32, 9)))),
               Results(0, 9, Failed(0x55, 1, 31)))},
-      {"all the properties of an object", Spec(2, 1, {0x09, kAll}),
+      {"all the properties of an object", Spec(2, 1, {0x09, BACNET_PROP_ALL}),
        Results(2, 1,
                Concat(Concat(Value(0x4B, kAv1Id), Value(0x4F, kAv1Type)),
                       Concat(Value(0x55, kReal215), Value(0x57, kPriorityArray))))},
       // An analog value requires its present value; its priority array is
       // optional.
-      {"the required ones", Spec(2, 1, {0x09, kRequired}),
+      {"the required ones", Spec(2, 1, {0x09, BACNET_PROP_REQUIRED}),
        Results(2, 1,
                Concat(Concat(Value(0x4B, kAv1Id), Value(0x4F, kAv1Type)), Value(0x55, kReal215)))},
-      {"the optional ones", Spec(2, 1, {0x09, kOptional}),
+      {"the optional ones", Spec(2, 1, {0x09, BACNET_PROP_OPTIONAL}),
        Results(2, 1, Value(0x57, kPriorityArray))},
-      {"all of an object that is not there", Spec(0, 9, {0x09, kAll}),
-       Results(0, 9, Failed(kAll, 1, 31))},
+      {"all of an object that is not there", Spec(0, 9, {0x09, BACNET_PROP_ALL}),
+       Results(0, 9, Failed(BACNET_PROP_ALL, 1, 31))},
       {"the wildcard instance answers as the device", Spec(8, 0x3FFFFF, {0x09, 0x4B}),
        Results(8, 10, Value(0x4B, {0xC4, 0x02, 0x00, 0x00, 0x0A}))},
   };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bacnet/any_value.h"
+#include "bacnet/bacnet_enums.h"
 
 namespace {
 
@@ -88,11 +89,10 @@ std::string Written(std::FILE* f) {
 // An object list far longer than the first buffer is written whole; one
 // that fits nowhere below the limit, or a missing value, writes nothing.
 TEST(DemoWriteValue, WritesTheWholeTextOrNothing) {
-  constexpr uint32_t kDevice = 8, kObjectList = 76, kAnalogInput = 0;
   std::vector<VelmoraObjectId> ids;
   std::string expected = "{";
   for (uint32_t i = 0; i < 300; ++i) {
-    ids.push_back({kAnalogInput, i});
+    ids.push_back({BACNET_OBJ_ANALOG_INPUT, i});
     expected += (i ? ",(analog-input," : "(analog-input,") + std::to_string(i) + ")";
   }
   expected += "}";
@@ -105,7 +105,8 @@ TEST(DemoWriteValue, WritesTheWholeTextOrNothing) {
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   char text[DEMO_VALUE_ROOM];
-  EXPECT_TRUE(DemoWriteValue(f, text, sizeof text, &value, kDevice, kObjectList, -1, 0));
+  EXPECT_TRUE(DemoWriteValue(f, text, sizeof text, &value, BACNET_OBJ_DEVICE,
+                             BACNET_PROP_OBJECT_LIST, -1, 0));
   EXPECT_EQ(Written(f), expected);
 
   // An element by its index is the element alone.
@@ -114,12 +115,14 @@ TEST(DemoWriteValue, WritesTheWholeTextOrNothing) {
   VelmoraAnyValue one;
   VelmoraAnyValueInitEmpty(&one, buffer.data(), uint32_t(buffer.size()));
   ASSERT_TRUE(VelmoraAnyValueSetObjectIdList(&one, ids.data() + 7, 1));
-  EXPECT_TRUE(DemoWriteValue(g, text, sizeof text, &one, kDevice, kObjectList, 8, 0));
+  EXPECT_TRUE(
+      DemoWriteValue(g, text, sizeof text, &one, BACNET_OBJ_DEVICE, BACNET_PROP_OBJECT_LIST, 8, 0));
   EXPECT_EQ(Written(g), "(analog-input,7)");
 
   std::FILE* h = std::tmpfile();
   ASSERT_NE(h, nullptr);
-  EXPECT_FALSE(DemoWriteValue(h, text, sizeof text, nullptr, kDevice, kObjectList, -1, 0));
+  EXPECT_FALSE(DemoWriteValue(h, text, sizeof text, nullptr, BACNET_OBJ_DEVICE,
+                              BACNET_PROP_OBJECT_LIST, -1, 0));
   EXPECT_EQ(Written(h), "");
   for (std::FILE* file : {f, g, h})
     std::fclose(file);

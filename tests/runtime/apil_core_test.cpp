@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bacnet/asn_datatype_code.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/velmora.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "tests/runtime/support/apil_fixture.h"
@@ -19,10 +20,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-constexpr uint32_t kObjectName = 77;
-constexpr uint32_t kPresentValue = 85;
-constexpr uint8_t kReadProperty = 12;
 
 const VelmoraAddress kA = LocalMac({0xc0, 0xa8, 0x01, 0x0a, 0xba, 0xc0});
 const VelmoraAddress kC = LocalMac({0xc0, 0xa8, 0x01, 0x0c, 0xba, 0xc0});
@@ -107,7 +104,7 @@ class ApilCoreTest : public ApilTest {
 
   void Script(uint16_t outcome, const Bytes& answer) {
     VmdScriptRule rule;
-    rule.service = kReadProperty;
+    rule.service = BACNET_SERVICE_READ_PROPERTY;
     rule.outcome = outcome;
     rule.answer = answer;
     VmdScriptAdd(core_, rule);
@@ -199,8 +196,9 @@ TEST_F(ApilCoreTest, AnAnswerThatDoesNotEchoTheRequestIsRefused) {
     Script(0, answer);
     CountingAllocator counting;
     VelmoraAnyValue value{-1, nullptr, 0, 0};
-    EXPECT_EQ(VelmoraReadProperty(input, kPresentValue, -1, &value, nullptr, &counting.base),
-              VELMORA_STATUS_INVALID_PACKET);
+    EXPECT_EQ(
+        VelmoraReadProperty(input, BACNET_PROP_PRESENT_VALUE, -1, &value, nullptr, &counting.base),
+        VELMORA_STATUS_INVALID_PACKET);
     EXPECT_EQ(counting.taken, 1);
     EXPECT_EQ(counting.live, 0);
     EXPECT_EQ(value.buffer, nullptr);
@@ -232,7 +230,8 @@ TEST_F(ApilCoreTest, FailedReadsReportWhatFailed) {
     uint8_t buffer[16];
     VelmoraAnyValue value{-1, buffer, sizeof buffer, 0};
     VelmoraFailure failure{7, 7, 7};
-    EXPECT_EQ(VelmoraReadProperty(input, kPresentValue, -1, &value, &failure, nullptr), c.status)
+    EXPECT_EQ(VelmoraReadProperty(input, BACNET_PROP_PRESENT_VALUE, -1, &value, &failure, nullptr),
+              c.status)
         << c.name;
     EXPECT_EQ(failure.kind, c.failure.kind) << c.name;
     EXPECT_EQ(failure.reason, c.failure.reason) << c.name;
@@ -254,8 +253,8 @@ TEST_F(ApilCoreTest, AWildcardReadOfAKnownDeviceAnswersWithItsImage) {
   const OsaCounters before = OsaCountersNow();
   char name[16];
   VelmoraAnyValue value{-1, name, sizeof name, 0};
-  ASSERT_EQ(VelmoraReadProperty(VelmoraGetDeviceObjectHandle(wildcard), kObjectName, -1, &value,
-                                nullptr, nullptr),
+  ASSERT_EQ(VelmoraReadProperty(VelmoraGetDeviceObjectHandle(wildcard), BACNET_PROP_OBJECT_NAME, -1,
+                                &value, nullptr, nullptr),
             VELMORA_STATUS_OK);
   EXPECT_STREQ(name, "One");
   EXPECT_FALSE(VelmoraIsDeviceHandleValid(wildcard));
@@ -304,8 +303,9 @@ TEST_F(ApilCoreTest, WhatADeviceAnnouncesBoundsLaterRequests) {
     VelmoraAnyValue value{-1, buffer, sizeof buffer, 0};
     VmdFrame sent;
     const uint64_t after = VmdFrames(core_).empty() ? 0 : VmdFrames(core_).back().seq;
-    ASSERT_EQ(VelmoraReadProperty(Input(one), kPresentValue, -1, &value, nullptr, nullptr),
-              VELMORA_STATUS_OK);
+    ASSERT_EQ(
+        VelmoraReadProperty(Input(one), BACNET_PROP_PRESENT_VALUE, -1, &value, nullptr, nullptr),
+        VELMORA_STATUS_OK);
     ASSERT_TRUE(VmdWaitFrame(
         core_, [](const VmdFrame& f) { return f.inbound && f.kind == IPC_KIND_CONF_REQUEST; }, 5000,
         &sent, after));
@@ -403,7 +403,7 @@ TEST_F(ApilCoreTest, HandlesAreCheckedBeforeUse) {
   EXPECT_TRUE(VelmoraDeleteObjectImage(input));
   uint8_t buffer[16];
   VelmoraAnyValue value{-1, buffer, sizeof buffer, 0};
-  EXPECT_EQ(VelmoraReadProperty(input, kPresentValue, -1, &value, nullptr, nullptr),
+  EXPECT_EQ(VelmoraReadProperty(input, BACNET_PROP_PRESENT_VALUE, -1, &value, nullptr, nullptr),
             VELMORA_STATUS_INVALID_OBJECT_HANDLE);
   EXPECT_EQ(debug_.Count("Velmora run-time error: invalid object handle passed to "
                          "VelmoraReadProperty()"),
@@ -413,7 +413,7 @@ TEST_F(ApilCoreTest, HandlesAreCheckedBeforeUse) {
 
   // A device another one has replaced at its address is not reachable.
   SendIAmAndWait(IAm(1500), kA);
-  EXPECT_EQ(VelmoraReadProperty(device, kObjectName, -1, &value, nullptr, nullptr),
+  EXPECT_EQ(VelmoraReadProperty(device, BACNET_PROP_OBJECT_NAME, -1, &value, nullptr, nullptr),
             VELMORA_STATUS_DEVICE_UNREACHABLE);
   EXPECT_TRUE(VelmoraDeleteDeviceImage(one));
   uint32_t total = 0;
@@ -422,16 +422,16 @@ TEST_F(ApilCoreTest, HandlesAreCheckedBeforeUse) {
   EXPECT_EQ(debug_.Count("invalid device handle passed to VelmoraReadObjectList()"), 1u);
   EXPECT_FALSE(VelmoraIsDeviceHandleValid(one));
   EXPECT_FALSE(VelmoraIsObjectHandleValid(device));
-  EXPECT_EQ(VelmoraReadProperty(device, kObjectName, -1, nullptr, nullptr, nullptr),
+  EXPECT_EQ(VelmoraReadProperty(device, BACNET_PROP_OBJECT_NAME, -1, nullptr, nullptr, nullptr),
             VELMORA_STATUS_INVALID_PARAMETER);
   VelmoraAnyValue noBuffer{-1, nullptr, 8, 0};
-  EXPECT_EQ(VelmoraReadProperty(device, kObjectName, -1, &noBuffer, nullptr, nullptr),
+  EXPECT_EQ(VelmoraReadProperty(device, BACNET_PROP_OBJECT_NAME, -1, &noBuffer, nullptr, nullptr),
             VELMORA_STATUS_INVALID_PARAMETER);
 }
 
 TEST_F(ApilCoreTest, PropertyTypesComeFromTheSchema) {
   int32_t kind = -1;
-  EXPECT_EQ(VelmoraGetPropertyType(0, kPresentValue, &kind), ASN_TYPE_REAL);
+  EXPECT_EQ(VelmoraGetPropertyType(0, BACNET_PROP_PRESENT_VALUE, &kind), ASN_TYPE_REAL);
   EXPECT_EQ(kind, 0);
   EXPECT_EQ(VelmoraGetPropertyType(8, 76, &kind), ASN_TYPE_OBJECT_ID);
   EXPECT_EQ(kind & 3, 1);  // an array

@@ -11,14 +11,12 @@
 #include <vector>
 
 #include "bacnet/asn_datatype_code.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/velmora.h"
 #include "tests/runtime/support/apil_fixture.h"
 #include "tests/support/deadline.h"
 
 namespace {
-
-constexpr uint32_t kObjectName = 77;
-constexpr uint32_t kPresentValue = 85;
 
 // 1002 has its device object and 24 analog values: an Object_List of 25.
 std::string TestSite() {
@@ -120,7 +118,7 @@ TEST_F(ApilDiscoveryTest, ReadsPropertiesThroughObjectHandles) {
   // The value layer counts in blocks of eight bytes.
   float real[2] = {};
   VelmoraAnyValue value{-1, real, sizeof real, 0};
-  ASSERT_EQ(VelmoraReadProperty(object, kPresentValue, -1, &value, nullptr, nullptr),
+  ASSERT_EQ(VelmoraReadProperty(object, BACNET_PROP_PRESENT_VALUE, -1, &value, nullptr, nullptr),
             VELMORA_STATUS_OK);
   EXPECT_EQ(value.type, ASN_TYPE_REAL);
   EXPECT_EQ(value.count, 1u);
@@ -129,8 +127,9 @@ TEST_F(ApilDiscoveryTest, ReadsPropertiesThroughObjectHandles) {
   // Through an allocator the storage is the caller's.
   CountingAllocator counting;
   VelmoraAnyValue name{-1, nullptr, 0, 0};
-  ASSERT_EQ(VelmoraReadProperty(object, kObjectName, -1, &name, nullptr, &counting.base),
-            VELMORA_STATUS_OK);
+  ASSERT_EQ(
+      VelmoraReadProperty(object, BACNET_PROP_OBJECT_NAME, -1, &name, nullptr, &counting.base),
+      VELMORA_STATUS_OK);
   EXPECT_EQ(counting.live, 1);
   ASSERT_NE(name.buffer, nullptr);
   EXPECT_STREQ(static_cast<const char*>(name.buffer), "Supply");
@@ -140,7 +139,7 @@ TEST_F(ApilDiscoveryTest, ReadsPropertiesThroughObjectHandles) {
   // A value larger than the caller's buffer does not fit.
   char small[2];
   VelmoraAnyValue tight{-1, small, sizeof small, 0};
-  EXPECT_EQ(VelmoraReadProperty(object, kObjectName, -1, &tight, nullptr, nullptr),
+  EXPECT_EQ(VelmoraReadProperty(object, BACNET_PROP_OBJECT_NAME, -1, &tight, nullptr, nullptr),
             VELMORA_STATUS_VALUE_OUT_OF_SPACE);
 }
 
@@ -156,9 +155,9 @@ TEST_F(ApilDiscoveryTest, BacnetErrorsComeBackWithTheirDetail) {
   VelmoraDeviceHandle device = Discover(1001, LocalBroadcast());
   ASSERT_NE(device, nullptr);
   const ErrorCase cases[] = {
-      {{0, 1}, 9999, -1, 2, 32},           // unknown property
-      {{0, 7}, kPresentValue, -1, 1, 31},  // unknown object
-      {{8, 1001}, 76, 9, 2, 42},           // Object_List has 2 elements
+      {{0, 1}, 9999, -1, 2, 32},                       // unknown property
+      {{0, 7}, BACNET_PROP_PRESENT_VALUE, -1, 1, 31},  // unknown object
+      {{8, 1001}, 76, 9, 2, 42},                       // Object_List has 2 elements
   };
   for (const ErrorCase& c : cases) {
     VelmoraObjectHandle object = nullptr;
@@ -210,7 +209,7 @@ TEST_F(ApilDiscoveryTest, WildcardReadLearnsTheInstance) {
   VelmoraObjectHandle object = VelmoraGetDeviceObjectHandle(device);
   char name[32];
   VelmoraAnyValue value{-1, name, sizeof name, 0};
-  ASSERT_EQ(VelmoraReadProperty(object, kObjectName, -1, &value, nullptr, nullptr),
+  ASSERT_EQ(VelmoraReadProperty(object, BACNET_PROP_OBJECT_NAME, -1, &value, nullptr, nullptr),
             VELMORA_STATUS_OK);
   EXPECT_STREQ(name, "Remote Five");
   uint32_t instance = 0;
@@ -232,8 +231,8 @@ TEST_F(ApilDiscoveryTest, NoDeviceAtTheAddressTimesOut) {
   ASSERT_EQ(VelmoraBindDevice(&nobody, 4000, &device), VELMORA_STATUS_OK);
   uint8_t buffer[16];
   VelmoraAnyValue value{-1, buffer, sizeof buffer, 0};
-  EXPECT_EQ(VelmoraReadProperty(VelmoraGetDeviceObjectHandle(device), kObjectName, -1, &value,
-                                nullptr, nullptr),
+  EXPECT_EQ(VelmoraReadProperty(VelmoraGetDeviceObjectHandle(device), BACNET_PROP_OBJECT_NAME, -1,
+                                &value, nullptr, nullptr),
             VELMORA_STATUS_TIMEOUT);
 }
 
@@ -253,8 +252,9 @@ TEST_F(ApilDemoSiteTest, EveryDemoDeviceAnswersARead) {
         VelmoraGetDeviceObjectHandle(VelmoraFindDeviceByInstance(instance));
     CountingAllocator counting;
     VelmoraAnyValue name{-1, nullptr, 0, 0};
-    EXPECT_EQ(VelmoraReadProperty(object, kObjectName, -1, &name, nullptr, &counting.base),
-              VELMORA_STATUS_OK)
+    EXPECT_EQ(
+        VelmoraReadProperty(object, BACNET_PROP_OBJECT_NAME, -1, &name, nullptr, &counting.base),
+        VELMORA_STATUS_OK)
         << instance;
     EXPECT_EQ(name.type, ASN_TYPE_TEXT_ANSI) << instance;
     EXPECT_NE(name.buffer, nullptr);

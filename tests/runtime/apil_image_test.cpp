@@ -144,15 +144,15 @@ TEST_F(ApilImageTest, BindingsMoveButStaticOnesStay) {
 
 TEST_F(ApilImageTest, TheWildcardBecomesTheDeviceThatAnswers) {
   Table(4, 2);
-  DeviceImage* wildcard = Bind(APIL_WILDCARD_INSTANCE, At(1), true);
+  DeviceImage* wildcard = Bind(VELMORA_WILDCARD_INSTANCE, At(1), true);
   // The wildcard at a bound address is the image already there.
-  EXPECT_EQ(Bind(APIL_WILDCARD_INSTANCE, At(1), true, APIL_DEVICE_EXISTS), wildcard);
+  EXPECT_EQ(Bind(VELMORA_WILDCARD_INSTANCE, At(1), true, APIL_DEVICE_EXISTS), wildcard);
   EXPECT_EQ(Bind(12, At(1), false, APIL_DEVICE_EXISTS), wildcard);
   EXPECT_EQ(ObjectImageGetId(DeviceImageFirstObject(wildcard)).instance, 12u);
   EXPECT_EQ(DeviceImageFindByInstance(12), wildcard);
   EXPECT_EQ(DeviceImageFindObject(wildcard, Packed(8, 12).data()),
             DeviceImageFirstObject(wildcard));
-  EXPECT_EQ(DeviceImageFindObject(wildcard, Packed(8, APIL_WILDCARD_INSTANCE).data()), nullptr);
+  EXPECT_EQ(DeviceImageFindObject(wildcard, Packed(8, VELMORA_WILDCARD_INSTANCE).data()), nullptr);
 }
 
 // The name key is the digest of the encoded CharacterString.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bacnet/asn_datatype_code.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/velmora.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "runtime/osa/cfg.h"
@@ -29,12 +30,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kAll = 8;
-constexpr uint32_t kDescription = 28;
-constexpr uint32_t kObjectName = 77;
-constexpr uint32_t kPresentValue = 85;
-constexpr uint32_t kPriorityArray = 87;
-constexpr uint32_t kStatusFlags = 111;
 constexpr uint32_t kUnknownProperty = 9999;
 constexpr VelmoraObjectId kInput{0, 1};
 constexpr VelmoraObjectId kValue{2, 2};
@@ -176,17 +171,19 @@ TEST_F(ApilReadAddrTest, ReadsAPropertyAtAnAddress) {
   Start();
   float real[2] = {};
   VelmoraAnyValue value{-1, real, sizeof real, 0};
-  ASSERT_EQ(Read(kSiteOne, Request(kInput, kPresentValue), &value), VELMORA_STATUS_OK);
+  ASSERT_EQ(Read(kSiteOne, Request(kInput, BACNET_PROP_PRESENT_VALUE), &value), VELMORA_STATUS_OK);
   EXPECT_EQ(value.type, ASN_TYPE_REAL);
   EXPECT_EQ(real[0], 21.5f);
   VelmoraPriorityValue slot{};
   VelmoraAnyValue priority{-1, &slot, sizeof slot, 0};
-  ASSERT_EQ(Read(kSiteOne, Request(kValue, kPriorityArray, 16), &priority), VELMORA_STATUS_OK);
+  ASSERT_EQ(Read(kSiteOne, Request(kValue, BACNET_PROP_PRIORITY_ARRAY, 16), &priority),
+            VELMORA_STATUS_OK);
   EXPECT_EQ(priority.type, ASN_TYPE_PRIORITY_VALUE);
   EXPECT_EQ(VelmoraPriorityValueGetReal(&slot), 3.0f);
   uint32_t length[2] = {};
   VelmoraAnyValue count{-1, length, sizeof length, 0};
-  ASSERT_EQ(Read(kSiteOne, Request(kValue, kPriorityArray, 0), &count), VELMORA_STATUS_OK);
+  ASSERT_EQ(Read(kSiteOne, Request(kValue, BACNET_PROP_PRIORITY_ARRAY, 0), &count),
+            VELMORA_STATUS_OK);
   EXPECT_EQ(count.type, ASN_TYPE_UNSIGNED);
   EXPECT_EQ(length[0], 16u);
 
@@ -196,8 +193,9 @@ TEST_F(ApilReadAddrTest, ReadsAPropertyAtAnAddress) {
        {std::pair{kSiteOne, "Local One"}, std::pair{kSiteFive, "Remote Five"}}) {
     CountingAllocator counting;
     VelmoraAnyValue text{-1, nullptr, 0, 0};
-    ASSERT_EQ(Read(at, Request(kAnyDevice, kObjectName), &text, nullptr, &counting.base),
-              VELMORA_STATUS_OK)
+    ASSERT_EQ(
+        Read(at, Request(kAnyDevice, BACNET_PROP_OBJECT_NAME), &text, nullptr, &counting.base),
+        VELMORA_STATUS_OK)
         << name;
     EXPECT_STREQ(static_cast<const char*>(text.buffer), name);
     EXPECT_EQ(counting.live, 1);
@@ -206,12 +204,12 @@ TEST_F(ApilReadAddrTest, ReadsAPropertyAtAnAddress) {
 
   // Neither a buffer nor an allocator: only what the value is.
   VelmoraAnyValue bare{-1, nullptr, 0, 0};
-  ASSERT_EQ(Read(kSiteOne, Request(kInput, kObjectName), &bare), VELMORA_STATUS_OK);
+  ASSERT_EQ(Read(kSiteOne, Request(kInput, BACNET_PROP_OBJECT_NAME), &bare), VELMORA_STATUS_OK);
   EXPECT_EQ(bare.type, ASN_TYPE_TEXT_ANSI);
   EXPECT_EQ(bare.count, 1u);
   char small[3];
   VelmoraAnyValue tight{-1, small, sizeof small, 0};
-  EXPECT_EQ(Read(kSiteOne, Request(kInput, kObjectName), &tight),
+  EXPECT_EQ(Read(kSiteOne, Request(kInput, BACNET_PROP_OBJECT_NAME), &tight),
             VELMORA_STATUS_VALUE_OUT_OF_SPACE);
 }
 
@@ -235,23 +233,23 @@ TEST_F(ApilReadAddrTest, FailuresComeBackWithTheirDetail) {
        {VELMORA_FAILURE_ERROR, 2, 32}},
       {"unknown object",
        kSiteOne,
-       Request({0, 7}, kPresentValue),
+       Request({0, 7}, BACNET_PROP_PRESENT_VALUE),
        VELMORA_STATUS_BACNET_ERROR,
        {VELMORA_FAILURE_ERROR, 1, 31}},
       {"past the array",
        kSiteOne,
-       Request(kValue, kPriorityArray, 17),
+       Request(kValue, BACNET_PROP_PRIORITY_ARRAY, 17),
        VELMORA_STATUS_BACNET_ERROR,
        {VELMORA_FAILURE_ERROR, 2, 42}},
       {"longer than the device sends",
        kSiteFive,
-       Request(kAnyDevice, kDescription),
+       Request(kAnyDevice, BACNET_PROP_DESCRIPTION),
        VELMORA_STATUS_BACNET_ABORT,
        {VELMORA_FAILURE_ABORT, 4, 0}},
-      {"a silent device", kSiteSilent, Request(kAnyDevice, kObjectName), VELMORA_STATUS_TIMEOUT,
-       untouched},
-      {"nobody there", kSiteNobody, Request(kAnyDevice, kObjectName), VELMORA_STATUS_TIMEOUT,
-       untouched},
+      {"a silent device", kSiteSilent, Request(kAnyDevice, BACNET_PROP_OBJECT_NAME),
+       VELMORA_STATUS_TIMEOUT, untouched},
+      {"nobody there", kSiteNobody, Request(kAnyDevice, BACNET_PROP_OBJECT_NAME),
+       VELMORA_STATUS_TIMEOUT, untouched},
   };
   for (const FailureCase& c : cases) {
     uint8_t buffer[16];
@@ -271,12 +269,13 @@ TEST_F(ApilReadAddrTest, ReadsSeveralPropertiesOfSeveralObjects) {
   Start();
   std::vector<Multi> parts;
   parts.emplace_back(kInput,
-                     std::vector<VelmoraPropRef>{{kPresentValue, VELMORA_NO_INDEX},
+                     std::vector<VelmoraPropRef>{{BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX},
                                                  {kUnknownProperty, VELMORA_NO_INDEX},
-                                                 {kStatusFlags, VELMORA_NO_INDEX}},
+                                                 {BACNET_PROP_STATUS_FLAGS, VELMORA_NO_INDEX}},
                      3);
-  parts.emplace_back(kValue, std::vector<VelmoraPropRef>{{kPriorityArray, 16}}, 1);
-  parts.emplace_back(kAnyDevice, std::vector<VelmoraPropRef>{{kObjectName, VELMORA_NO_INDEX}}, 1);
+  parts.emplace_back(kValue, std::vector<VelmoraPropRef>{{BACNET_PROP_PRIORITY_ARRAY, 16}}, 1);
+  parts.emplace_back(kAnyDevice,
+                     std::vector<VelmoraPropRef>{{BACNET_PROP_OBJECT_NAME, VELMORA_NO_INDEX}}, 1);
   MultiRequest m(parts);
   ASSERT_EQ(ReadMultiple(kSiteOne, &m), VELMORA_STATUS_OK);
   const VelmoraReadResult* input = parts[0].elements.data();
@@ -300,7 +299,7 @@ TEST_F(ApilReadAddrTest, ReadsSeveralPropertiesOfSeveralObjects) {
 
   // All of the input: room for two, five there.
   std::vector<Multi> all;
-  all.emplace_back(kInput, std::vector<VelmoraPropRef>{{kAll, VELMORA_NO_INDEX}}, 2);
+  all.emplace_back(kInput, std::vector<VelmoraPropRef>{{BACNET_PROP_ALL, VELMORA_NO_INDEX}}, 2);
   MultiRequest a(all);
   ASSERT_EQ(ReadMultiple(kSiteOne, &a), VELMORA_STATUS_OK);
   EXPECT_EQ(VelmoraReadMultiResultGetCount(&a.results[0], VELMORA_RESULT_COUNT), 5u);
@@ -326,7 +325,8 @@ TEST_F(ApilReadAddrTest, ReadPropertyMultipleFailures) {
   TestDeadline deadline(std::chrono::seconds(60));
   Start();
   std::vector<Multi> parts;
-  parts.emplace_back(kAnyDevice, std::vector<VelmoraPropRef>{{kAll, VELMORA_NO_INDEX}}, 4);
+  parts.emplace_back(kAnyDevice, std::vector<VelmoraPropRef>{{BACNET_PROP_ALL, VELMORA_NO_INDEX}},
+                     4);
   MultiRequest m(parts);
   VelmoraFailure failure{};
   EXPECT_EQ(ReadMultiple(kSiteFive, &m, &failure), VELMORA_STATUS_BACNET_ABORT);
@@ -360,15 +360,15 @@ TEST_F(ApilReadAddrTest, AsynchronousReadsCompleteOnTheDeliveryThread) {
   for (int i = 0; i < kEach; ++i) {
     // Every fourth read asks for a property the input does not have.
     Single& s = singles[i];
-    s.request = Request(kInput, i % 4 == 3 ? kUnknownProperty : kPresentValue);
+    s.request = Request(kInput, i % 4 == 3 ? kUnknownProperty : BACNET_PROP_PRESENT_VALUE);
     s.any = {-1, s.value, sizeof s.value, 0};
     s.failure = {};
     ASSERT_EQ(VelmoraReadPropertyByAddress(0, &kSiteOne, &s.request, OnRead, nullptr, &s.handle,
                                            &s.any, &s.failure, nullptr),
               VELMORA_STATUS_OK);
     EXPECT_NE(s.handle, nullptr);
-    parts[i].emplace_back(kAnyDevice, std::vector<VelmoraPropRef>{{kObjectName, VELMORA_NO_INDEX}},
-                          1);
+    parts[i].emplace_back(
+        kAnyDevice, std::vector<VelmoraPropRef>{{BACNET_PROP_OBJECT_NAME, VELMORA_NO_INDEX}}, 1);
     multis.push_back(std::make_unique<MultiRequest>(parts[i]));
     ASSERT_EQ(VelmoraReadPropertyMultipleByAddress(
                   0, &kSiteFive, &multis[i]->list, OnReadMultiple, nullptr, &multiHandles[i],
@@ -418,7 +418,7 @@ TEST_F(ApilReadAddrTest, CallbacksMayStartTheNextRead) {
   ASSERT_TRUE(SetCfgDword("Cli\\Cli_Tsm_Pool_Size", 1));
   Start();
   constexpr size_t kChain = 20;
-  const VelmoraReadPropertyRequest request = Request(kInput, kPresentValue);
+  const VelmoraReadPropertyRequest request = Request(kInput, BACNET_PROP_PRESENT_VALUE);
   float real[2] = {};
   VelmoraAnyValue value{-1, real, sizeof real, 0};
   std::vector<VelmoraStatus> next;
@@ -455,10 +455,11 @@ TEST_F(ApilReadAddrTest, TerminateEndsTheReadsStillOut) {
   ASSERT_EQ(Init(), VELMORA_STATUS_OK);
   constexpr int kEach = 4;
   CountingAllocator counting;
-  const VelmoraReadPropertyRequest request = Request(kAnyDevice, kObjectName);
+  const VelmoraReadPropertyRequest request = Request(kAnyDevice, BACNET_PROP_OBJECT_NAME);
   std::vector<VelmoraAnyValue> values(kEach, VelmoraAnyValue{-1, nullptr, 0, 0});
   std::vector<Multi> parts;
-  parts.emplace_back(kAnyDevice, std::vector<VelmoraPropRef>{{kAll, VELMORA_NO_INDEX}}, 0);
+  parts.emplace_back(kAnyDevice, std::vector<VelmoraPropRef>{{BACNET_PROP_ALL, VELMORA_NO_INDEX}},
+                     0);
   MultiRequest m(parts);
   std::vector<VelmoraReadMultiResult> results(kEach);
   std::vector<VelmoraStatus> during;
@@ -514,11 +515,12 @@ class ApilReadAddrCoreTest : public ApilReadAddrTest {
 
 TEST_F(ApilReadAddrCoreTest, ArgumentsAreCheckedBeforeAnythingIsSent) {
   TestDeadline deadline(std::chrono::seconds(60));
-  const VelmoraReadPropertyRequest request = Request(kInput, kPresentValue);
+  const VelmoraReadPropertyRequest request = Request(kInput, BACNET_PROP_PRESENT_VALUE);
   uint8_t buffer[8];
   VelmoraAnyValue value{-1, buffer, sizeof buffer, 0};
   std::vector<Multi> parts;
-  parts.emplace_back(kInput, std::vector<VelmoraPropRef>{{kPresentValue, VELMORA_NO_INDEX}}, 1);
+  parts.emplace_back(kInput,
+                     std::vector<VelmoraPropRef>{{BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX}}, 1);
   MultiRequest m(parts);
   EXPECT_EQ(Read(kSiteOne, request, &value), VELMORA_STATUS_NOT_INITIALIZED);
   EXPECT_EQ(ReadMultiple(kSiteOne, &m), VELMORA_STATUS_NOT_INITIALIZED);
@@ -574,8 +576,8 @@ TEST_F(ApilReadAddrCoreTest, AnAnswerThatDoesNotEchoTheRequestIsRefused) {
   name1002[4] = 0xEA;
   Bytes description = kName1001;
   description[6] = 0x1C;
-  const VelmoraReadPropertyRequest exact = Request({8, 1001}, kObjectName);
-  const VelmoraReadPropertyRequest any = Request(kAnyDevice, kObjectName);
+  const VelmoraReadPropertyRequest exact = Request({8, 1001}, BACNET_PROP_OBJECT_NAME);
+  const VelmoraReadPropertyRequest any = Request(kAnyDevice, BACNET_PROP_OBJECT_NAME);
   const struct {
     const char* what;
     Bytes answer;
@@ -617,8 +619,10 @@ TEST_F(ApilReadAddrCoreTest, AnAnswerThatDoesNotEchoTheRequestIsRefused) {
 
   // A ReadPropertyMultiple answered for one object of two.
   std::vector<Multi> parts;
-  parts.emplace_back(kInput, std::vector<VelmoraPropRef>{{kPresentValue, VELMORA_NO_INDEX}}, 0);
-  parts.emplace_back(kValue, std::vector<VelmoraPropRef>{{kPresentValue, VELMORA_NO_INDEX}}, 0);
+  parts.emplace_back(kInput,
+                     std::vector<VelmoraPropRef>{{BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX}}, 0);
+  parts.emplace_back(kValue,
+                     std::vector<VelmoraPropRef>{{BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX}}, 0);
   MultiRequest m(parts);
   Answer(14, {0x0C, 0x00, 0x00, 0x00, 0x01, 0x1E, 0x29, 0x55, 0x4E, 0x44, 0x41, 0xAC, 0x00, 0x00,
               0x4F, 0x1F});

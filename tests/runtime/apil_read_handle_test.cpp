@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bacnet/asn_datatype_code.h"
+#include "bacnet/bacnet_enums.h"
 #include "runtime/apil/velmora.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "tests/runtime/support/apil_fixture.h"
@@ -24,15 +25,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kAll = 8;
-constexpr uint32_t kDescription = 28;
-constexpr uint32_t kObjectName = 77;
-constexpr uint32_t kPresentValue = 85;
-constexpr uint32_t kPriorityArray = 87;
-constexpr uint32_t kStatusFlags = 111;
 constexpr uint32_t kUnknownProperty = 9999;
-constexpr uint32_t kWildcard = 0x3FFFFF;
-constexpr uint8_t kReadPropertyMultiple = 14;
 constexpr VelmoraObjectId kInput{0, 1};
 constexpr VelmoraObjectId kValue{2, 2};
 
@@ -106,7 +99,7 @@ class ApilReadHandleTest : public ApilTest {
 };
 
 TEST(ReadMultiHandleRecords, AccessorsFollowTheRecordConventions) {
-  VelmoraPropRef refs[2] = {Whole(kPresentValue), {kPriorityArray, 3}};
+  VelmoraPropRef refs[2] = {Whole(BACNET_PROP_PRESENT_VALUE), {BACNET_PROP_PRIORITY_ARRAY, 3}};
   auto* object = reinterpret_cast<VelmoraObjectHandle>(refs);  // any address will do
   VelmoraReadMultiHandleRequest r{};
   EXPECT_FALSE(VelmoraReadMultiHandleRequestInit(&r, object, nullptr, 2));
@@ -115,7 +108,7 @@ TEST(ReadMultiHandleRecords, AccessorsFollowTheRecordConventions) {
   EXPECT_EQ(VelmoraReadMultiHandleRequestGetHandle(&r), object);
   EXPECT_EQ(VelmoraReadMultiHandleRequestGetCount(&r), 2u);
   EXPECT_EQ(VelmoraReadMultiHandleRequestGetRef(&r, 1), &refs[1]);
-  EXPECT_EQ(VelmoraReadMultiHandleRequestGetRefProperty(&r, 1), kPriorityArray);
+  EXPECT_EQ(VelmoraReadMultiHandleRequestGetRefProperty(&r, 1), BACNET_PROP_PRIORITY_ARRAY);
   EXPECT_EQ(VelmoraReadMultiHandleRequestGetRefArrayIndex(&r, 1), 3u);
   EXPECT_EQ(VelmoraReadMultiHandleRequestGetRefArrayIndex(&r, 0), VELMORA_NO_INDEX);
   EXPECT_FALSE(VelmoraReadMultiHandleRequestSetRefs(&r, nullptr, 0));
@@ -209,9 +202,9 @@ TEST_F(ApilReadHandleTest, HandlesAreFoundByIdentifierAndByTheNamesReadsTaught) 
   // Names are known once a read has brought them.
   EXPECT_EQ(VelmoraObjectNameToHandle(device_, "Supply"), nullptr);
   Batch names;
-  names.Add(input_, {Whole(kObjectName)}, 1)
-      .Add(value_, {Whole(kObjectName)}, 1)
-      .Add(self_, {Whole(kObjectName)}, 1);
+  names.Add(input_, {Whole(BACNET_PROP_OBJECT_NAME)}, 1)
+      .Add(value_, {Whole(BACNET_PROP_OBJECT_NAME)}, 1)
+      .Add(self_, {Whole(BACNET_PROP_OBJECT_NAME)}, 1);
   ASSERT_EQ(names.Read(device_), VELMORA_STATUS_OK);
   EXPECT_EQ(VelmoraObjectNameToHandle(device_, "Supply"), input_);
   EXPECT_EQ(VelmoraObjectNameToHandle(device_, "Setpoint"), value_);
@@ -249,10 +242,13 @@ TEST_F(ApilReadHandleTest, ReadsSeveralPropertiesOfSeveralObjects) {
   ASSERT_NO_FATAL_FAILURE(Images());
   VelmoraObjectHandle missing = Object(device_, {0, 7});  // not on the device
   Batch b;
-  b.Add(input_, {Whole(kPresentValue), Whole(kUnknownProperty), Whole(kStatusFlags)}, 3)
-      .Add(value_, {{kPriorityArray, 16}}, 1)
-      .Add(self_, {Whole(kObjectName)}, 1)
-      .Add(missing, {Whole(kPresentValue)}, 1);
+  b.Add(
+       input_,
+       {Whole(BACNET_PROP_PRESENT_VALUE), Whole(kUnknownProperty), Whole(BACNET_PROP_STATUS_FLAGS)},
+       3)
+      .Add(value_, {{BACNET_PROP_PRIORITY_ARRAY, 16}}, 1)
+      .Add(self_, {Whole(BACNET_PROP_OBJECT_NAME)}, 1)
+      .Add(missing, {Whole(BACNET_PROP_PRESENT_VALUE)}, 1);
   ASSERT_EQ(b.Read(device_), VELMORA_STATUS_OK);
   for (size_t i = 0; i < b.requests.size(); ++i)
     EXPECT_EQ(VelmoraReadMultiHandleResultGetHandle(&b.results[i]), b.requests[i].object) << i;
@@ -276,7 +272,7 @@ TEST_F(ApilReadHandleTest, ReadsSeveralPropertiesOfSeveralObjects) {
 
   // All of the input, room for two: five carried, two stored.
   Batch all;
-  all.Add(input_, {Whole(kAll)}, 2);
+  all.Add(input_, {Whole(BACNET_PROP_ALL)}, 2);
   ASSERT_EQ(all.Read(device_), VELMORA_STATUS_OK);
   EXPECT_EQ(VelmoraReadMultiHandleResultGetCount(&all.results[0], VELMORA_RESULT_COUNT), 5u);
   EXPECT_EQ(VelmoraReadMultiHandleResultGetCount(&all.results[0], VELMORA_RESULT_STORED), 2u);
@@ -284,14 +280,14 @@ TEST_F(ApilReadHandleTest, ReadsSeveralPropertiesOfSeveralObjects) {
 
   // A value larger than its buffer.
   Batch tight;
-  tight.Add(input_, {Whole(kObjectName)}, 1);
+  tight.Add(input_, {Whole(BACNET_PROP_OBJECT_NAME)}, 1);
   tight.elements[0][0].value.capacity = 4;
   EXPECT_EQ(tight.Read(device_), VELMORA_STATUS_VALUE_OUT_OF_SPACE);
 
   // Through an allocator every array and value is the caller's.
   CountingAllocator counting;
   Batch whole;
-  whole.Add(input_, {Whole(kAll)}, 0).Add(self_, {Whole(kObjectName)}, 0);
+  whole.Add(input_, {Whole(BACNET_PROP_ALL)}, 0).Add(self_, {Whole(BACNET_PROP_OBJECT_NAME)}, 0);
   ASSERT_EQ(whole.Read(device_, nullptr, &counting.base), VELMORA_STATUS_OK);
   ASSERT_EQ(whole.results[0].capacity, 5u);
   EXPECT_STREQ(whole.Text(0, 2), "Supply");
@@ -307,10 +303,10 @@ TEST_F(ApilReadHandleTest, TheWildcardDeviceLearnsWhoAnswers) {
   TestDeadline deadline(std::chrono::seconds(60));
   Start();
   VelmoraDeviceHandle any = nullptr;
-  ASSERT_EQ(VelmoraBindDevice(&kSiteFive, kWildcard, &any), VELMORA_STATUS_OK);
+  ASSERT_EQ(VelmoraBindDevice(&kSiteFive, VELMORA_WILDCARD_INSTANCE, &any), VELMORA_STATUS_OK);
   VelmoraObjectHandle wildcard = VelmoraGetDeviceObjectHandle(any);
   Batch b;
-  b.Add(wildcard, {Whole(kObjectName)}, 1);
+  b.Add(wildcard, {Whole(BACNET_PROP_OBJECT_NAME)}, 1);
   ASSERT_EQ(b.Read(any), VELMORA_STATUS_OK);
   EXPECT_STREQ(b.Text(0, 0), "Remote Five");
   // The image is device 2001's now, and so is the result.
@@ -343,12 +339,16 @@ TEST_F(ApilReadHandleTest, FailuresComeBackWithTheirDetail) {
       // The answer needs segments the device cannot send.
       {"longer than the device sends",
        five,
-       kDescription,
+       BACNET_PROP_DESCRIPTION,
        VELMORA_STATUS_BACNET_ABORT,
        {VELMORA_FAILURE_ABORT, 4, 0}},
-      {"all of it", five, kAll, VELMORA_STATUS_BACNET_ABORT, {VELMORA_FAILURE_ABORT, 4, 0}},
-      {"a silent device", silent, kObjectName, VELMORA_STATUS_TIMEOUT, untouched},
-      {"nobody there", nobody, kObjectName, VELMORA_STATUS_TIMEOUT, untouched},
+      {"all of it",
+       five,
+       BACNET_PROP_ALL,
+       VELMORA_STATUS_BACNET_ABORT,
+       {VELMORA_FAILURE_ABORT, 4, 0}},
+      {"a silent device", silent, BACNET_PROP_OBJECT_NAME, VELMORA_STATUS_TIMEOUT, untouched},
+      {"nobody there", nobody, BACNET_PROP_OBJECT_NAME, VELMORA_STATUS_TIMEOUT, untouched},
   };
   for (const auto& c : cases) {
     for (bool allocated : {false, true}) {
@@ -385,7 +385,7 @@ class ApilReadHandleCoreTest : public ApilReadHandleTest {
   // has run on the daemon's thread while the caller waits.
   void Answer(uint16_t outcome, const Bytes& answer, std::function<void()> meanwhile = nullptr) {
     VmdSetConfirmedHandler(core_, [=](const VmdConfirmed& rq, VmdAnswer* a) {
-      if (rq.params.service != kReadPropertyMultiple) return false;
+      if (rq.params.service != BACNET_SERVICE_READ_PROPERTY_MULTIPLE) return false;
       if (meanwhile) meanwhile();
       a->outcome = outcome;
       a->answer = answer;
@@ -395,7 +395,8 @@ class ApilReadHandleCoreTest : public ApilReadHandleTest {
   // The Object_Name of the input and of the value.
   Batch Names() {
     Batch b;
-    b.Add(input_, {Whole(kObjectName)}, 0).Add(value_, {Whole(kObjectName)}, 0);
+    b.Add(input_, {Whole(BACNET_PROP_OBJECT_NAME)}, 0)
+        .Add(value_, {Whole(BACNET_PROP_OBJECT_NAME)}, 0);
     return b;
   }
 };
@@ -443,7 +444,8 @@ TEST_F(ApilReadHandleCoreTest, ArgumentsAndHandlesAreCheckedBeforeAnythingIsSent
 
   const auto batch = [&] {
     Batch b;
-    b.Add(input_, {Whole(kPresentValue)}, 1).Add(value_, {Whole(kPresentValue)}, 1);
+    b.Add(input_, {Whole(BACNET_PROP_PRESENT_VALUE)}, 1)
+        .Add(value_, {Whole(BACNET_PROP_PRESENT_VALUE)}, 1);
     return b;
   };
   Batch b = batch();
@@ -604,10 +606,10 @@ TEST_F(ApilReadHandleCoreTest, NamesAreKeptOnlyWhileTheDeviceIsAtTheAddressAsked
 TEST_F(ApilReadHandleCoreTest, TheWildcardAnsweredByAKnownDevice) {
   TestDeadline deadline(std::chrono::seconds(60));
   VelmoraDeviceHandle any = nullptr;
-  ASSERT_EQ(VelmoraBindDevice(&kSiteNobody, kWildcard, &any), VELMORA_STATUS_OK);
+  ASSERT_EQ(VelmoraBindDevice(&kSiteNobody, VELMORA_WILDCARD_INSTANCE, &any), VELMORA_STATUS_OK);
   Answer(IPC_OUTCOME_OK, NameOf(8, 1001, "One"));
   Batch b;
-  b.Add(VelmoraGetDeviceObjectHandle(any), {Whole(kObjectName)}, 1);
+  b.Add(VelmoraGetDeviceObjectHandle(any), {Whole(BACNET_PROP_OBJECT_NAME)}, 1);
   ASSERT_EQ(b.Read(any), VELMORA_STATUS_OK);
   EXPECT_FALSE(VelmoraIsDeviceHandleValid(any));
   EXPECT_EQ(VelmoraReadMultiHandleResultGetHandle(&b.results[0]),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bacnet/bacnet_enums.h"
 #include "bacnet/records_hooks.h"
 #include "runtime/apil/apil_dispatch.h"
 #include "runtime/apil/velmora.h"
@@ -120,7 +121,7 @@ TEST_F(ServiceHookTest, AnIAmHandlerReceivesTheDecodedRequest) {
   Start();
   ASSERT_EQ(VelmoraSetServiceHook(VELMORA_HOOK_I_AM, KeepIAm), VELMORA_STATUS_OK);
   VmdIncoming in = VmdIncomingDefaults(core_);
-  in.params.service = 0;
+  in.params.service = BACNET_UNCONFIRMED_I_AM;
   // Device (8,1234), max APDU 1476, segmentation 3, vendor 7.
   in.payload = {0xC4, 0x02, 0x00, 0x04, 0xD2, 0x22, 0x05, 0xC4, 0x91, 0x03, 0x21, 0x07};
   ASSERT_TRUE(VmdSendUnconfirmed(core_, 0, in));
@@ -179,13 +180,13 @@ TEST_F(ServiceHookTest, UnconfirmedHandlersReceiveTheirDecodedForms) {
   };
   const Case cases[] = {
       {VELMORA_HOOK_I_HAVE,
-       1,
+       BACNET_UNCONFIRMED_I_HAVE,
        ReadIHave,
        {0xC4, 0x02, 0x00, 0x04, 0xD2, 0xC4, 0x00, 0x00, 0x00, 0x01, 0x75, 0x05, 0x00, 0x41, 0x49,
         0x2D, 0x31},
        "1234 0,1 AI-1"},
       {VELMORA_HOOK_UNCONFIRMED_COV_NOTIF,
-       2,
+       BACNET_UNCONFIRMED_COV_NOTIFICATION,
        ReadCov,
        {0x09, 0x07, 0x1C, 0x02, 0x00, 0x03, 0xE9, 0x2C, 0x00, 0x00, 0x00,
         0x01, 0x39, 0x3C, 0x4E, 0x09, 0x55, 0x2E, 0x44, 0x41, 0xAC, 0x00,
@@ -321,10 +322,10 @@ TEST_F(KeptRequestTest, AKeptNotificationIsAnsweredByEachReply) {
 // sends nothing: the request stays with the handler, which answers it.
 TEST_F(KeptRequestTest, AnAnswerTheServiceLacksLeavesTheRequestKept) {
   TestDeadline deadline(std::chrono::seconds(60));
-  constexpr VelmoraHookDescriptor kReadPropertyRow = {0, nullptr, nullptr, 12,
-                                                      APIL_TABLE_CONFIRMED};
-  constexpr VelmoraHookDescriptor kWriteMultipleRow = {0, nullptr, nullptr, 16,
-                                                       APIL_TABLE_CONFIRMED};
+  constexpr VelmoraHookDescriptor kReadPropertyRow = {
+      0, nullptr, nullptr, BACNET_SERVICE_READ_PROPERTY, APIL_TABLE_CONFIRMED};
+  constexpr VelmoraHookDescriptor kWriteMultipleRow = {
+      0, nullptr, nullptr, BACNET_SERVICE_WRITE_PROPERTY_MULTIPLE, APIL_TABLE_CONFIRMED};
   ASSERT_TRUE(ApilHandlerSet(&kReadPropertyRow, KeepRequest));
   ASSERT_TRUE(ApilHandlerSet(&kWriteMultipleRow, KeepRequest));
   ASSERT_EQ(VelmoraSetServiceHook(VELMORA_HOOK_CONFIRMED_COV_NOTIF, KeepRequest),

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bacnet/bacnet_enums.h"
 #include "runtime/ioctl/velmora_ioctl.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "runtime/tsml/tsml.h"
@@ -26,9 +27,6 @@
 namespace {
 
 constexpr uint16_t kPortId = 3;
-constexpr uint32_t kServicesError = 5;          // error class services
-constexpr uint32_t kOptionalNotSupported = 45;  // optional-functionality-not-supported
-constexpr uint32_t kUnrecognizedService = 9;    // reject reason
 
 const VelmoraAddress kAnswering = LocalMac({0xc0, 0xa8, 0x01, 0x0a, 0xba, 0xc0});
 const VelmoraAddress kRejecting = LocalMac({0xc0, 0xa8, 0x01, 0x0b, 0xba, 0xc0});
@@ -304,9 +302,9 @@ TEST_F(IoctlVelmoradTest, DevicesThatRefuseIoctlsGiveTheirRejectOrError) {
     uint32_t kind, reason, code;
   } cases[] = {
       {"reject", &kRejecting, VELMORA_STATUS_BACNET_REJECT, VELMORA_FAILURE_REJECT,
-       kUnrecognizedService, 0},
-      {"error", &kErring, VELMORA_STATUS_BACNET_ERROR, VELMORA_FAILURE_ERROR, kServicesError,
-       kOptionalNotSupported},
+       BACNET_REJECT_UNRECOGNIZED_SERVICE, 0},
+      {"error", &kErring, VELMORA_STATUS_BACNET_ERROR, VELMORA_FAILURE_ERROR,
+       BACNET_ERROR_CLASS_SERVICES, BACNET_ERROR_CODE_OPTIONAL_FUNCTIONALITY_NOT_SUPPORTED},
   };
   for (const auto& c : cases) {
     VelmoraIoctlHandle h = VelmoraIoctlCreate();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bacnet/asn_datatype_code.h"
+#include "bacnet/bacnet_enums.h"
 #include "tests/text/support/text_examples.h"
 #include "text/value_text_records.h"
 
@@ -21,16 +22,15 @@ TextWriter Of(Record r, Fn fn, uint8_t show = 0) {
   return [r, fn, show](char* d, uint32_t room) { return fn(d, room, &r, show); };
 }
 
-constexpr uint32_t kAnalogInput = 0, kBinaryInput = 3, kBinaryOutput = 4, kDevice = 8;
-constexpr uint32_t kTrendLog = 20, kLifeSafetyPoint = 21;
-constexpr uint32_t kPresentValue = 85, kLogBuffer = 131, kMode = 160;
-
-const VelmoraObjectId kDevice7{kDevice, 7};
+const VelmoraObjectId kDevice7{BACNET_OBJ_DEVICE, 7};
 const VelmoraDateTime kDateTime{{2013, 10, 25, 5}, {14, 5, 9, 0}};
 const std::string kStamp = "{(Friday,25-October-2013),14:05:09.00}";
-const VelmoraDevObjPropRef kFeedback{{kBinaryOutput, 1}, kPresentValue, VELMORA_NO_INDEX, 0, {}};
-const VelmoraDevObjPropRef kSetpoint{{2, 1}, kPresentValue, VELMORA_NO_INDEX, 1, kDevice7};
-const VelmoraDevObjPropRef kModeRef{{kLifeSafetyPoint, 1}, kMode, VELMORA_NO_INDEX, 0, {}};
+const VelmoraDevObjPropRef kFeedback{
+    {BACNET_OBJ_BINARY_OUTPUT, 1}, BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX, 0, {}};
+const VelmoraDevObjPropRef kSetpoint{
+    {2, 1}, BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX, 1, kDevice7};
+const VelmoraDevObjPropRef kModeRef{
+    {BACNET_OBJ_LIFE_SAFETY_POINT, 1}, BACNET_PROP_MODE, VELMORA_NO_INDEX, 0, {}};
 
 float gReal = 21.5f;
 uint32_t gOne = 1, gZero = 0;
@@ -86,8 +86,11 @@ std::vector<VelmoraNotifExtParam> NotifExtParams() {
   std::vector<VelmoraNotifExtParam> p = CommonExtParams<VelmoraNotifExtParam>();
   VelmoraNotifExtParam value{};
   value.type = ASN_TYPE_DEV_OBJ_PROP_VALUE;
-  value.value.property_value = {
-      kDevice7, {kBinaryInput, 1}, kPresentValue, VELMORA_NO_INDEX, Enumerated(&gOne)};
+  value.value.property_value = {kDevice7,
+                                {BACNET_OBJ_BINARY_INPUT, 1},
+                                BACNET_PROP_PRESENT_VALUE,
+                                VELMORA_NO_INDEX,
+                                Enumerated(&gOne)};
   p.push_back(value);
   VelmoraNotifExtParam ref{};
   ref.type = ASN_TYPE_DEV_OBJ_PROP_REF;  // an event's, not a notification's
@@ -97,7 +100,7 @@ std::vector<VelmoraNotifExtParam> NotifExtParams() {
 std::vector<VelmoraNotifExtParam> gNotifExt = NotifExtParams();
 
 VelmoraPropertyValue gPropertyValues[1] = {
-    {kPresentValue, VELMORA_NO_INDEX, RealValue(), VELMORA_NO_PRIORITY}};
+    {BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX, RealValue(), VELMORA_NO_PRIORITY}};
 
 VelmoraEventParam EventParam(uint32_t type) {
   VelmoraEventParam p{};
@@ -127,7 +130,7 @@ VelmoraEventNotif Alarm() {
   VelmoraEventNotifInitAlarm(&n, 5, 0, 3, &values);
   VelmoraEventNotifSetProcessId(&n, 1);
   VelmoraEventNotifSetDeviceInstance(&n, 7);
-  VelmoraObjectId object{kAnalogInput, 1};
+  VelmoraObjectId object{BACNET_OBJ_ANALOG_INPUT, 1};
   VelmoraEventNotifSetEventObject(&n, &object);
   VelmoraTimeStamp stamp{};
   VelmoraTimeStampSetDateTime(&stamp, &kDateTime);
@@ -230,13 +233,14 @@ std::vector<Example> NotifParamExamples() {
   VelmoraNotifParamInitFloatingLimit(&floating, 21.5f, &kInAlarm, 20, 1);
   VelmoraNotifParamInitComplexEventType(&complex, gPropertyValues, 1);
   ready7.event_type = 7;
-  ready7.alt.buffer_ready7 = {kDevice7, {kTrendLog, 1}, kDateTime, kDateTime};
+  ready7.alt.buffer_ready7 = {kDevice7, {BACNET_OBJ_TREND_LOG, 1}, kDateTime, kDateTime};
   lifeSafety.event_type = 8;
   lifeSafety.alt.change_of_life_safety = {2, 1, kInAlarm, 4};
   extended.event_type = 9;
   extended.alt.extended = {260, 3, gNotifExt.data(), uint32_t(gNotifExt.size())};
   ready.event_type = 10;
-  ready.alt.buffer_ready = {{{kTrendLog, 1}, kLogBuffer, VELMORA_NO_INDEX, 0, {}}, 5, 10};
+  ready.alt.buffer_ready = {
+      {{BACNET_OBJ_TREND_LOG, 1}, BACNET_PROP_LOG_BUFFER, VELMORA_NO_INDEX, 0, {}}, 5, 10};
   unsignedRange.event_type = 11;
   unsignedRange.alt.unsigned_range = {120, kInAlarm, 100};
   auto write = VelmoraNotifParamToString;

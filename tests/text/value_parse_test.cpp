@@ -14,13 +14,11 @@
 
 #include "bacnet/any_value_set.h"
 #include "bacnet/asn_datatype_code.h"
+#include "bacnet/bacnet_enums.h"
 #include "text/value_text.h"
 
 namespace {
 
-constexpr uint32_t kAnalogInput = 0, kBinaryInput = 3, kDevice = 8, kSchedule = 17;
-constexpr uint32_t kObjectName = 77, kObjectType = 79, kOutOfService = 81, kPresentValue = 85;
-constexpr uint32_t kUnits = 117, kApduTimeout = 11, kUtcOffset = 119, kLocalDate = 56;
 constexpr uint32_t kAny = VELMORA_ANY_OBJECT_TYPE;
 constexpr uint8_t kCanary = 0xA5;
 
@@ -98,11 +96,11 @@ TEST(ValueParse, ReadsBackWhatTheWriterWrites) {
       {"\"abc\"", 13},
       {"\"\"", 13},
       {"\"a\\\"b\\x09c\\d\"", 13},  // a quote, a tab and a backslash inside
-      {"active", 9, kBinaryInput, kPresentValue},
-      {"degrees-Celsius", 9, kAnalogInput, kUnits},
-      {"unknown-engineering-units--1", 9, kAnalogInput, kUnits},
-      {"proprietary-object-130", 9, kAnalogInput, kObjectType},
-      {"enumeration-5", 9, kAnalogInput, kPresentValue},
+      {"active", 9, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE},
+      {"degrees-Celsius", 9, BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_UNITS},
+      {"unknown-engineering-units--1", 9, BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_UNITS},
+      {"proprietary-object-130", 9, BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_OBJECT_TYPE},
+      {"enumeration-5", 9, BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRESENT_VALUE},
   };
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.text);
@@ -127,7 +125,8 @@ TEST(ValueParse, StoresTheValueTheTextDenotes) {
   EXPECT_FALSE(VelmoraAnyValueGetBoolean(&room.v));
   ASSERT_TRUE(ParseValueText("NULLX", &room.v, kAny, 0, 0));
   EXPECT_EQ(room.v.type, 0);
-  ASSERT_TRUE(ParseValueText("active", &room.v, kBinaryInput, kPresentValue, 0));
+  ASSERT_TRUE(
+      ParseValueText("active", &room.v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE, 0));
   EXPECT_EQ(VelmoraAnyValueGetEnumerated(&room.v), 1u);
 
   // A last odd digit is an octet of its own; the record lies before its
@@ -181,7 +180,8 @@ TEST(ValueParse, RefusesTextThatIsNotItsKindsValue) {
   for (const char* text : cases) {
     SCOPED_TRACE(text);
     Room room;
-    EXPECT_FALSE(ParseValueText(text, &room.v, kBinaryInput, kPresentValue, 0));
+    EXPECT_FALSE(
+        ParseValueText(text, &room.v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE, 0));
     EXPECT_TRUE(room.Unchanged());
   }
   Room room;
@@ -202,10 +202,12 @@ TEST(ValueParse, RefusesAValueTheRoomCannotHold) {
   for (const auto& [text, needs] : fits) {
     SCOPED_TRACE(text);
     Room small{needs - 1};
-    EXPECT_FALSE(ParseValueText(text, &small.v, kBinaryInput, kPresentValue, 0));
+    EXPECT_FALSE(
+        ParseValueText(text, &small.v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE, 0));
     EXPECT_TRUE(small.Unchanged());
     Room room{needs};
-    EXPECT_TRUE(ParseValueText(text, &room.v, kBinaryInput, kPresentValue, 0));
+    EXPECT_TRUE(
+        ParseValueText(text, &room.v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE, 0));
     EXPECT_TRUE(room.UntouchedFrom(needs));
   }
   Room none{0};
@@ -257,11 +259,13 @@ TEST(ValueParse, RealsInAnyLetterCase) {
 // as it is.
 TEST(ValueParse, WithoutTheLibraryThePropertysTextIsKept) {
   Room room;
-  ASSERT_TRUE(ParseValueText("21.5", &room.v, kAnalogInput, kPresentValue, 1));
+  ASSERT_TRUE(
+      ParseValueText("21.5", &room.v, BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRESENT_VALUE, 1));
   EXPECT_EQ(room.v.type, ASN_TYPE_TEXT_ANSI);
   EXPECT_STREQ(static_cast<char*>(room.v.buffer), "21.5");
   Room small{4};
-  EXPECT_FALSE(ParseValueText("21.5", &small.v, kAnalogInput, kPresentValue, 1));
+  EXPECT_FALSE(
+      ParseValueText("21.5", &small.v, BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRESENT_VALUE, 1));
   EXPECT_TRUE(small.Unchanged());
 }
 
@@ -279,27 +283,30 @@ struct PropertyCase {
 
 TEST_F(ValueParseStarted, TakesThePropertysDatatype) {
   const std::vector<PropertyCase> cases = {
-      {"NULL", kAnalogInput, kPresentValue, 0, "NULL"},
-      {"21", kAnalogInput, kPresentValue, 4, "21.0"},
-      {"21.5", kAnalogInput, kPresentValue, 4, "21.5"},
-      {"active", kAnalogInput, kPresentValue, -1, "-"},
-      {"active", kBinaryInput, kPresentValue, 9, "active"},
-      {"1", kBinaryInput, kPresentValue, -1, "-"},
-      {"T", kAnalogInput, kOutOfService, 1, "T"},
-      {"1", kAnalogInput, kOutOfService, -1, "-"},
-      {"\"Boiler\"", kAnalogInput, kObjectName, 13, "\"Boiler\""},
-      {"\"\"", kAnalogInput, kObjectName, 13, "\"\""},
-      {"Boiler", kAnalogInput, kObjectName, -1, "-"},
-      {"\"Boiler", kAnalogInput, kObjectName, -1, "-"},
-      {"3000", kDevice, kApduTimeout, 2, "3000"},
-      {"-5", kDevice, kApduTimeout, -1, "-"},
-      {"-60", kDevice, kUtcOffset, 3, "-60"},
-      {"60", kDevice, kUtcOffset, 3, "60"},
-      {"21.5", kSchedule, kPresentValue, 4, "21.5"},  // any primitive: the text's kind
-      {"7", kSchedule, kPresentValue, 2, "7"},
+      {"NULL", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRESENT_VALUE, 0, "NULL"},
+      {"21", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRESENT_VALUE, 4, "21.0"},
+      {"21.5", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRESENT_VALUE, 4, "21.5"},
+      {"active", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRESENT_VALUE, -1, "-"},
+      {"active", BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE, 9, "active"},
+      {"1", BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE, -1, "-"},
+      {"T", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_OUT_OF_SERVICE, 1, "T"},
+      {"1", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_OUT_OF_SERVICE, -1, "-"},
+      {"\"Boiler\"", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_OBJECT_NAME, 13, "\"Boiler\""},
+      {"\"\"", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_OBJECT_NAME, 13, "\"\""},
+      {"Boiler", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_OBJECT_NAME, -1, "-"},
+      {"\"Boiler", BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_OBJECT_NAME, -1, "-"},
+      {"3000", BACNET_OBJ_DEVICE, BACNET_PROP_APDU_TIMEOUT, 2, "3000"},
+      {"-5", BACNET_OBJ_DEVICE, BACNET_PROP_APDU_TIMEOUT, -1, "-"},
+      {"-60", BACNET_OBJ_DEVICE, BACNET_PROP_UTC_OFFSET, 3, "-60"},
+      {"60", BACNET_OBJ_DEVICE, BACNET_PROP_UTC_OFFSET, 3, "60"},
+      {"21.5", BACNET_OBJ_SCHEDULE, BACNET_PROP_PRESENT_VALUE, 4,
+       "21.5"},  // any primitive: the text's kind
+      {"7", BACNET_OBJ_SCHEDULE, BACNET_PROP_PRESENT_VALUE, 2, "7"},
       // No reader for a date: the text as it is.
-      {"(Friday,25-October-2013)", kDevice, kLocalDate, 13, "\"(Friday,25-October-2013)\""},
-      {"21.5", 200, kPresentValue, 13, "\"21.5\""},  // an object type the library does not know
+      {"(Friday,25-October-2013)", BACNET_OBJ_DEVICE, BACNET_PROP_LOCAL_DATE, 13,
+       "\"(Friday,25-October-2013)\""},
+      {"21.5", 200, BACNET_PROP_PRESENT_VALUE, 13,
+       "\"21.5\""},  // an object type the library does not know
   };
   for (const PropertyCase& c : cases) {
     SCOPED_TRACE(c.text);

@@ -14,6 +14,7 @@
 
 #include "bacnet/asn_datatype.h"
 #include "bacnet/asn_datatype_code.h"
+#include "bacnet/bacnet_enums.h"
 #include "tests/text/support/text_examples.h"
 #include "text/enum_names.h"
 #include "text/value_format.h"
@@ -22,9 +23,6 @@ namespace {
 
 using Example = TextExample;
 
-constexpr uint32_t kAnalogInput = 0, kAnalogValue = 2, kBinaryInput = 3, kBinaryOutput = 4;
-constexpr uint32_t kCalendar = 6, kDevice = 8;
-constexpr uint32_t kObjectList = 76, kObjectName = 77, kPresentValue = 85, kPriorityArray = 87;
 constexpr uint32_t kProprietaryProperty = 600;
 
 template <class Record, class Fn>
@@ -47,10 +45,10 @@ VelmoraAnyValue OneValue() { return {ASN_TYPE_REAL, &gOne, sizeof gOne, 1}; }
 VelmoraAnyValue ActiveValue() { return {ASN_TYPE_ENUMERATED, &gActive, sizeof gActive, 1}; }
 VelmoraAnyValue NullValue() { return {ASN_TYPE_NULL, nullptr, 0, 1}; }
 
-const VelmoraObjectId kAnalogValue3{kAnalogValue, 3};
-const VelmoraObjectId kAnalogInput1{kAnalogInput, 1};
-const VelmoraObjectId kBinaryOutput1{kBinaryOutput, 1};
-const VelmoraObjectId kDevice7{kDevice, 7};
+const VelmoraObjectId kAnalogValue3{BACNET_OBJ_ANALOG_VALUE, 3};
+const VelmoraObjectId kAnalogInput1{BACNET_OBJ_ANALOG_INPUT, 1};
+const VelmoraObjectId kBinaryOutput1{BACNET_OBJ_BINARY_OUTPUT, 1};
+const VelmoraObjectId kDevice7{BACNET_OBJ_DEVICE, 7};
 const VelmoraAddress kAddress{1, 5, {0x0a}, 1};
 const VelmoraDate kFriday{2013, 10, 25, 5};
 const VelmoraDate kAnyDate{0xFFFF, 13, 32, 0};
@@ -59,7 +57,8 @@ const VelmoraDateTime kDateTime{kFriday, kTime};
 const std::string kDateTimeText = "{(Friday,25-October-2013),14:05:09.00}";
 
 VelmoraTimeValue gTimeValues[2] = {{{6, 0, 0, 0}, RealValue()}, {{22, 0, 0, 0}, NullValue()}};
-VelmoraPropRef gPropRefs[2] = {{kPresentValue, VELMORA_NO_INDEX}, {kPriorityArray, 16}};
+VelmoraPropRef gPropRefs[2] = {{BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX},
+                               {BACNET_PROP_PRIORITY_ARRAY, 16}};
 
 VelmoraReadResult Result(uint32_t property, uint32_t index, bool success) {
   VelmoraReadResult r{};
@@ -70,8 +69,8 @@ VelmoraReadResult Result(uint32_t property, uint32_t index, bool success) {
   r.error = {2, 32};
   return r;
 }
-VelmoraReadResult gResults[2] = {Result(kPresentValue, VELMORA_NO_INDEX, true),
-                                 Result(kObjectName, VELMORA_NO_INDEX, false)};
+VelmoraReadResult gResults[2] = {Result(BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX, true),
+                                 Result(BACNET_PROP_OBJECT_NAME, VELMORA_NO_INDEX, false)};
 
 VelmoraActionCommand Command(uint32_t property, VelmoraAnyValue value) {
   VelmoraActionCommand c{};
@@ -84,7 +83,7 @@ VelmoraActionCommand Command(uint32_t property, VelmoraAnyValue value) {
 }
 
 VelmoraActionCommand FullCommand() {
-  VelmoraActionCommand c = Command(kPresentValue, ActiveValue());
+  VelmoraActionCommand c = Command(BACNET_PROP_PRESENT_VALUE, ActiveValue());
   c.flags = VELMORA_ACTION_HAS_DEVICE | VELMORA_ACTION_HAS_POST_DELAY;
   c.device_id = kDevice7;
   c.array_index = 2;
@@ -94,10 +93,11 @@ VelmoraActionCommand FullCommand() {
   c.write_successful = 1;
   return c;
 }
-VelmoraActionCommand gCommands[2] = {Command(kPresentValue, ActiveValue()), FullCommand()};
+VelmoraActionCommand gCommands[2] = {Command(BACNET_PROP_PRESENT_VALUE, ActiveValue()),
+                                     FullCommand()};
 
 VelmoraDevObjPropRef DevRef(uint32_t index, bool device) {
-  return {kAnalogInput1, kPresentValue, index, uint8_t(device), kDevice7};
+  return {kAnalogInput1, BACNET_PROP_PRESENT_VALUE, index, uint8_t(device), kDevice7};
 }
 
 VelmoraPropertyStates States(uint32_t choice, uint32_t value) {
@@ -127,7 +127,7 @@ VelmoraSpecialEvent Event(uint32_t choice, VelmoraTimeValue* values, uint32_t co
   VelmoraSpecialEvent e{};
   e.period_choice = choice;
   if (choice == 0) e.period.calendar_entry = Entry(0);
-  if (choice == 1) e.period.calendar_ref = {kCalendar, 2};
+  if (choice == 1) e.period.calendar_ref = {BACNET_OBJ_CALENDAR, 2};
   e.time_values = values;
   e.count = count;
   e.priority = 16;
@@ -151,7 +151,7 @@ VelmoraDestination Destination() {
 VelmoraCovSubscription Subscription(bool increment) {
   return {increment ? VELMORA_COV_HAS_INCREMENT : 0u,
           {Recipient(0), 1},
-          {kAnalogInput1, kPresentValue, VELMORA_NO_INDEX},
+          {kAnalogInput1, BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX},
           1,
           300,
           0.5f};
@@ -172,8 +172,8 @@ TextWriter PriorityText(VelmoraPriorityValue p, uint8_t show) {
 }
 
 std::vector<Example> Examples() {
-  const VelmoraObjPropRef ref{kAnalogValue3, kPresentValue, VELMORA_NO_INDEX};
-  const VelmoraObjPropRef indexed{kAnalogValue3, kPresentValue, 2};
+  const VelmoraObjPropRef ref{kAnalogValue3, BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX};
+  const VelmoraObjPropRef indexed{kAnalogValue3, BACNET_PROP_PRESENT_VALUE, 2};
   VelmoraPriorityValue real = Priority(ASN_TYPE_REAL, 0);
   real.value.real = 1.5f;
   VelmoraScale scaleReal{ASN_TYPE_REAL, {}};
@@ -225,29 +225,31 @@ std::vector<Example> Examples() {
                 VelmoraPropertyValueToString),
        "{proprietary-property-600,1.0}"},
       {"property value with index and priority",
-       Numbered(VelmoraPropertyValue{kPresentValue, 2, RealValue(), 8},
+       Numbered(VelmoraPropertyValue{BACNET_PROP_PRESENT_VALUE, 2, RealValue(), 8},
                 VelmoraPropertyValueToString),
        "{present-value,2,21.5,8}"},
       {"device property value",
-       Numbered(
-           VelmoraDevObjPropValue{
-               kDevice7, {kBinaryInput, 1}, kPresentValue, VELMORA_NO_INDEX, ActiveValue()},
-           VelmoraDevObjPropValueToString),
+       Numbered(VelmoraDevObjPropValue{kDevice7,
+                                       {BACNET_OBJ_BINARY_INPUT, 1},
+                                       BACNET_PROP_PRESENT_VALUE,
+                                       VELMORA_NO_INDEX,
+                                       ActiveValue()},
+                VelmoraDevObjPropValueToString),
        "{(device,7),(binary-input,1),present-value,active}"},
       {"read result value",
        [](char* d, uint32_t r) {
-         return VelmoraReadResultToString(d, r, &gResults[0], kAnalogInput, 0);
+         return VelmoraReadResultToString(d, r, &gResults[0], BACNET_OBJ_ANALOG_INPUT, 0);
        },
        "{present-value,[4]21.5}"},
       {"read result error",
        [](char* d, uint32_t r) {
-         return VelmoraReadResultToString(d, r, &gResults[1], kAnalogInput, 0);
+         return VelmoraReadResultToString(d, r, &gResults[1], BACNET_OBJ_ANALOG_INPUT, 0);
        },
        "{object-name,[5]{Property,Unknown-property}}"},
       {"read result with index",
        [](char* d, uint32_t r) {
-         VelmoraReadResult result = Result(kPriorityArray, 3, true);
-         return VelmoraReadResultToString(d, r, &result, kAnalogInput, 1);
+         VelmoraReadResult result = Result(BACNET_PROP_PRIORITY_ARRAY, 3, true);
+         return VelmoraReadResultToString(d, r, &result, BACNET_OBJ_ANALOG_INPUT, 1);
        },
        "{priority-array,3,[4]21.5}"},
       {"read access result",
@@ -293,7 +295,7 @@ std::vector<Example> Examples() {
       {"special event unknown period", Numbered(Event(4, nullptr, 0), VelmoraSpecialEventToString),
        "{[4] ?,{},16}"},
       {"action command without options",
-       Numbered(Command(kPresentValue, ActiveValue()), VelmoraActionCommandToString),
+       Numbered(Command(BACNET_PROP_PRESENT_VALUE, ActiveValue()), VelmoraActionCommandToString),
        "{,(binary-output,1),present-value,,active,,,F,F}"},
       {"action command", Numbered(FullCommand(), VelmoraActionCommandToString),
        "{(device,7),(binary-output,1),present-value,2,active,8,30,T,T}"},
@@ -378,7 +380,8 @@ TEST(RecordText, RecordsThatCannotBeReadGiveZero) {
   VelmoraAnyValue bare{ASN_TYPE_REAL, nullptr, 0, 1};
   VelmoraTimeValue noValue{kTime, none};
   VelmoraTimeValue beyond{kTime, {ASN_TYPE_REAL, &gReal, sizeof gReal, 2}};
-  VelmoraPropertyValue noBuffer{kPresentValue, VELMORA_NO_INDEX, bare, VELMORA_NO_PRIORITY};
+  VelmoraPropertyValue noBuffer{BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX, bare,
+                                VELMORA_NO_PRIORITY};
   const std::vector<Example> cases = {
       {"schedule", Numbered(VelmoraDailySchedule{nullptr, 3}, VelmoraDailyScheduleToString), ""},
       {"action list", Numbered(VelmoraActionList{nullptr, 4000000000u}, VelmoraActionListToString),
@@ -405,7 +408,7 @@ TEST(RecordText, RecordsThatCannotBeReadGiveZero) {
 // A record built by hand may hold itself; its text ends at a depth no
 // BACnet value reaches instead of running the stack out, whatever the room.
 TEST(RecordText, ARecordHoldingItselfEnds) {
-  VelmoraPropertyValue loop{kPresentValue, VELMORA_NO_INDEX, {}, VELMORA_NO_PRIORITY};
+  VelmoraPropertyValue loop{BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX, {}, VELMORA_NO_PRIORITY};
   loop.value = {ASN_TYPE_PROPERTY_VALUE, &loop, sizeof loop, 1};
   std::vector<char> room(4 << 20);
   EXPECT_EQ(VelmoraPropertyValueToString(room.data(), uint32_t(room.size()), &loop, 0), 0u);
@@ -441,12 +444,16 @@ TEST(RecordText, RecordsThroughTheValueWriter) {
   // present value does.
   VelmoraPriorityValue slot = Priority(ASN_TYPE_ENUMERATED, 1);
   VelmoraAnyValue one{ASN_TYPE_PRIORITY_VALUE, &slot, sizeof slot, 1};
-  EXPECT_EQ(text(&one, kBinaryOutput, kPriorityArray, 1), "active (1)");
-  EXPECT_EQ(text(&one, kAnalogInput, kPriorityArray, 0), "enumeration-1");
+  EXPECT_EQ(text(&one, BACNET_OBJ_BINARY_OUTPUT, BACNET_PROP_PRIORITY_ARRAY, 1), "active (1)");
+  EXPECT_EQ(text(&one, BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRIORITY_ARRAY, 0), "enumeration-1");
   // The object type of a device property value selects the names of its value.
   VelmoraDevObjPropValue values[2] = {
-      {kDevice7, {kBinaryInput, 1}, kPresentValue, VELMORA_NO_INDEX, ActiveValue()},
-      {kDevice7, kAnalogInput1, kPresentValue, VELMORA_NO_INDEX, ActiveValue()}};
+      {kDevice7,
+       {BACNET_OBJ_BINARY_INPUT, 1},
+       BACNET_PROP_PRESENT_VALUE,
+       VELMORA_NO_INDEX,
+       ActiveValue()},
+      {kDevice7, kAnalogInput1, BACNET_PROP_PRESENT_VALUE, VELMORA_NO_INDEX, ActiveValue()}};
   VelmoraAnyValue pair{ASN_TYPE_DEV_OBJ_PROP_VALUE, values, sizeof values, 2};
   EXPECT_EQ(text(&pair, VELMORA_ANY_OBJECT_TYPE, VELMORA_ANY_PROPERTY, 1),
             "{{(device,7),(binary-input,1),present-value (85),active (1)},"
@@ -467,14 +474,14 @@ class RecordTextStarted : public PropertyQueryOpen {};
 TEST_F(RecordTextStarted, NestedValuesFollowThePropertyTheRecordNames) {
   VelmoraObjectId objects[1] = {kDevice7};
   VelmoraAnyValue list{ASN_TYPE_OBJECT_ID, objects, sizeof objects, 1};
-  VelmoraDevObjPropValue whole{kDevice7, kDevice7, kObjectList, VELMORA_NO_INDEX, list};
+  VelmoraDevObjPropValue whole{kDevice7, kDevice7, BACNET_PROP_OBJECT_LIST, VELMORA_NO_INDEX, list};
   EXPECT_EQ(WrittenText(Numbered(whole, VelmoraDevObjPropValueToString)),
             "{(device,7),(device,7),object-list,{(device,7)}}");
   VelmoraDevObjPropValue element = whole;
   element.array_index = 2;
   EXPECT_EQ(WrittenText(Numbered(element, VelmoraDevObjPropValueToString)),
             "{(device,7),(device,7),object-list,2,(device,7)}");
-  VelmoraPropertyValue any{kObjectList, VELMORA_NO_INDEX, list, VELMORA_NO_PRIORITY};
+  VelmoraPropertyValue any{BACNET_PROP_OBJECT_LIST, VELMORA_NO_INDEX, list, VELMORA_NO_PRIORITY};
   EXPECT_EQ(WrittenText(Numbered(any, VelmoraPropertyValueToString)), "{object-list,{(device,7)}}");
 }
 

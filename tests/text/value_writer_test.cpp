@@ -9,6 +9,7 @@
 
 #include "bacnet/asn_datatype.h"
 #include "bacnet/asn_datatype_code.h"
+#include "bacnet/bacnet_enums.h"
 #include "tests/text/support/property_query.h"
 #include "tests/text/support/room_check.h"
 #include "text/value_format.h"
@@ -16,10 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kAnalogInput = 0, kBinaryInput = 3, kDevice = 8, kMultiStateInput = 13;
-constexpr uint32_t kSchedule = 17;
-constexpr uint32_t kObjectList = 76, kObjectName = 77, kPresentValue = 85, kAlarmValues = 7;
-constexpr uint32_t kChangeOfStateTime = 16, kPriorityArray = 87;
 constexpr uint32_t kUnknownProperty = 600;
 
 // A value over its own buffer, elements copied in one after another.
@@ -52,65 +49,69 @@ class ValueWriterStarted : public PropertyQueryOpen {};
 
 TEST(ValueWriter, WithoutMetadataSeveralElementsAreAnArray) {
   Value reals = Value::Of<float>(ASN_TYPE_REAL, {1, 2.5, -3});
-  EXPECT_EQ(Text(&reals.v, kAnalogInput, kUnknownProperty), "{1.0,2.5,-3.0}");
+  EXPECT_EQ(Text(&reals.v, BACNET_OBJ_ANALOG_INPUT, kUnknownProperty), "{1.0,2.5,-3.0}");
   reals.v.count = 0;
-  EXPECT_EQ(Text(&reals.v, kAnalogInput, kUnknownProperty), "{}");
+  EXPECT_EQ(Text(&reals.v, BACNET_OBJ_ANALOG_INPUT, kUnknownProperty), "{}");
   reals.v.count = 1;
-  EXPECT_EQ(Text(&reals.v, kAnalogInput, kUnknownProperty), "1.0");
+  EXPECT_EQ(Text(&reals.v, BACNET_OBJ_ANALOG_INPUT, kUnknownProperty), "1.0");
   // Not started, nothing is known of any property: a list prints bare.
   Value one = Value::Of<uint32_t>(ASN_TYPE_UNSIGNED, {3});
-  EXPECT_EQ(Text(&one.v, kMultiStateInput, kAlarmValues), "3");
+  EXPECT_EQ(Text(&one.v, BACNET_OBJ_MULTI_STATE_INPUT, BACNET_PROP_ALARM_VALUES), "3");
 }
 
 TEST_F(ValueWriterStarted, SeveralElementsOfAnUnknownPropertyAreAnArray) {
   Value reals = Value::Of<float>(ASN_TYPE_REAL, {1, 2.5, -3});
-  EXPECT_EQ(Text(&reals.v, kAnalogInput, kUnknownProperty), "{1.0,2.5,-3.0}");
+  EXPECT_EQ(Text(&reals.v, BACNET_OBJ_ANALOG_INPUT, kUnknownProperty), "{1.0,2.5,-3.0}");
   CheckRooms(
       "array",
       [&](char* d, uint32_t r) {
-        return VelmoraValueToString(d, r, &reals.v, kAnalogInput, kUnknownProperty, 0);
+        return VelmoraValueToString(d, r, &reals.v, BACNET_OBJ_ANALOG_INPUT, kUnknownProperty, 0);
       },
       "{1.0,2.5,-3.0}");
   reals.v.count = 0;
-  EXPECT_EQ(Text(&reals.v, kAnalogInput, kUnknownProperty), "{}");
+  EXPECT_EQ(Text(&reals.v, BACNET_OBJ_ANALOG_INPUT, kUnknownProperty), "{}");
   reals.v.count = 1;
-  EXPECT_EQ(Text(&reals.v, kAnalogInput, kUnknownProperty), "1.0");
+  EXPECT_EQ(Text(&reals.v, BACNET_OBJ_ANALOG_INPUT, kUnknownProperty), "1.0");
 }
 
 // A single Unsigned needs the room of "%lu" even where its text is shorter.
 TEST(ValueWriter, ValueTextsKeepTheWriterContract) {
   Value five = Value::Of<uint32_t>(ASN_TYPE_UNSIGNED, {5});
   char buffer[16];
-  EXPECT_EQ(VelmoraValueToString(buffer, 10, &five.v, kAnalogInput, kUnknownProperty, 0), 0u);
-  ASSERT_EQ(VelmoraValueToString(buffer, 11, &five.v, kAnalogInput, kUnknownProperty, 0), 1u);
+  EXPECT_EQ(VelmoraValueToString(buffer, 10, &five.v, BACNET_OBJ_ANALOG_INPUT, kUnknownProperty, 0),
+            0u);
+  ASSERT_EQ(VelmoraValueToString(buffer, 11, &five.v, BACNET_OBJ_ANALOG_INPUT, kUnknownProperty, 0),
+            1u);
   EXPECT_EQ(std::string(buffer), "5");
   Value enums = Value::Of<uint32_t>(ASN_TYPE_ENUMERATED, {1, 0});
   Value texts(ASN_TYPE_TEXT_ANSI, "a\"\0b\0", 5, 2);
   for (const Value* v : {&five, &enums, &texts}) {
-    std::string text = Text(&v->v, kBinaryInput, kPresentValue, -1, 1);
+    std::string text = Text(&v->v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE, -1, 1);
     CheckRooms(
         text.c_str(),
         [v](char* d, uint32_t r) {
-          return VelmoraValueToString(d, r, &v->v, kBinaryInput, kPresentValue, 1);
+          return VelmoraValueToString(d, r, &v->v, BACNET_OBJ_BINARY_INPUT,
+                                      BACNET_PROP_PRESENT_VALUE, 1);
         },
         text);
   }
-  EXPECT_EQ(Text(&enums.v, kBinaryInput, kPresentValue, -1, 1), "{active (1),inactive (0)}");
+  EXPECT_EQ(Text(&enums.v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE, -1, 1),
+            "{active (1),inactive (0)}");
 }
 
 TEST_F(ValueWriterStarted, EnumerationsAreNamedByTheirProperty) {
   Value one = Value::Of<uint32_t>(ASN_TYPE_ENUMERATED, {1});
-  EXPECT_EQ(Text(&one.v, kBinaryInput, kPresentValue), "active");
-  EXPECT_EQ(Text(&one.v, kBinaryInput, kPresentValue, -1, 1), "active (1)");
+  EXPECT_EQ(Text(&one.v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE), "active");
+  EXPECT_EQ(Text(&one.v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_PRESENT_VALUE, -1, 1), "active (1)");
   // An analog input's present value is a REAL: no names for an enumeration.
-  EXPECT_EQ(Text(&one.v, kAnalogInput, kPresentValue), "enumeration-1");
+  EXPECT_EQ(Text(&one.v, BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRESENT_VALUE), "enumeration-1");
   // The datatypes differ, so several elements are an array whatever the kind.
   Value three = Value::Of<uint32_t>(ASN_TYPE_ENUMERATED, {1, 0, 1});
-  EXPECT_EQ(Text(&three.v, kAnalogInput, kPresentValue),
+  EXPECT_EQ(Text(&three.v, BACNET_OBJ_ANALOG_INPUT, BACNET_PROP_PRESENT_VALUE),
             "{enumeration-1,enumeration-0,enumeration-1}");
   VelmoraBitString statusFlags{4, {0x40}};
   Value flags(ASN_TYPE_BIT_STRING, &statusFlags, sizeof statusFlags, 1);
-  EXPECT_EQ(Text(&flags.v, kAnalogInput, 111, -1, 1), "(F,T,F,F) (fault)");
+  EXPECT_EQ(Text(&flags.v, BACNET_OBJ_ANALOG_INPUT, 111, -1, 1), "(F,T,F,F) (fault)");
 }
 
 // Array and list share one text; they differ for a single element, which
@@ -119,29 +120,29 @@ TEST_F(ValueWriterStarted, EnumerationsAreNamedByTheirProperty) {
 TEST_F(ValueWriterStarted, StyleFollowsThePropertyKindAndTheIndex) {
   Value three = Value::Of(ASN_TYPE_OBJECT_ID, kThreeObjects);
   const std::string list = "{(device,1),(analog-input,2),(binary-input,3)}";
-  EXPECT_EQ(Text(&three.v, kDevice, kObjectList), list);
-  EXPECT_EQ(Text(&three.v, kDevice, kObjectList, 2), list);
+  EXPECT_EQ(Text(&three.v, BACNET_OBJ_DEVICE, BACNET_PROP_OBJECT_LIST), list);
+  EXPECT_EQ(Text(&three.v, BACNET_OBJ_DEVICE, BACNET_PROP_OBJECT_LIST, 2), list);
   Value one = Value::Of(ASN_TYPE_OBJECT_ID, std::vector<VelmoraObjectId>{{8, 1}});
-  EXPECT_EQ(Text(&one.v, kDevice, kObjectList), "{(device,1)}");
-  EXPECT_EQ(Text(&one.v, kDevice, kObjectList, 2), "(device,1)");
+  EXPECT_EQ(Text(&one.v, BACNET_OBJ_DEVICE, BACNET_PROP_OBJECT_LIST), "{(device,1)}");
+  EXPECT_EQ(Text(&one.v, BACNET_OBJ_DEVICE, BACNET_PROP_OBJECT_LIST, 2), "(device,1)");
 
   Value alarm = Value::Of<uint32_t>(ASN_TYPE_UNSIGNED, {3});
-  EXPECT_EQ(Text(&alarm.v, kMultiStateInput, kAlarmValues), "{3}");
-  EXPECT_EQ(Text(&alarm.v, kMultiStateInput, kAlarmValues, 1), "{3}");
-  EXPECT_EQ(Text(&alarm.v, kMultiStateInput, kPresentValue), "3");
+  EXPECT_EQ(Text(&alarm.v, BACNET_OBJ_MULTI_STATE_INPUT, BACNET_PROP_ALARM_VALUES), "{3}");
+  EXPECT_EQ(Text(&alarm.v, BACNET_OBJ_MULTI_STATE_INPUT, BACNET_PROP_ALARM_VALUES, 1), "{3}");
+  EXPECT_EQ(Text(&alarm.v, BACNET_OBJ_MULTI_STATE_INPUT, BACNET_PROP_PRESENT_VALUE), "3");
   // Any primitive: no datatype to match, one element prints bare.
   Value real = Value::Of<float>(ASN_TYPE_REAL, {21.5});
-  EXPECT_EQ(Text(&real.v, kSchedule, kPresentValue), "21.5");
+  EXPECT_EQ(Text(&real.v, BACNET_OBJ_SCHEDULE, BACNET_PROP_PRESENT_VALUE), "21.5");
 }
 
 // The property datatype lookup gives a date-time property no list kind, so
 // it prints in the one pair of braces of its own notation.
 TEST_F(ValueWriterStarted, DateTimePropertyPrintsInOnePairOfBraces) {
   Value stamp(ASN_TYPE_DATE_TIME, &kDateTime, sizeof kDateTime, 1);
-  EXPECT_EQ(Text(&stamp.v, kBinaryInput, kChangeOfStateTime),
+  EXPECT_EQ(Text(&stamp.v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_CHANGE_OF_STATE_TIME),
             "{(Friday,25-October-2013),14:05:09.00}");
   Value two = Value::Of(ASN_TYPE_DATE_TIME, std::vector<VelmoraDateTime>{kDateTime, kDateTime});
-  EXPECT_EQ(Text(&two.v, kBinaryInput, kChangeOfStateTime),
+  EXPECT_EQ(Text(&two.v, BACNET_OBJ_BINARY_INPUT, BACNET_PROP_CHANGE_OF_STATE_TIME),
             "{{(Friday,25-October-2013),14:05:09.00},{(Friday,25-October-2013),14:05:09.00}}");
 }
 
@@ -149,24 +150,24 @@ TEST_F(ValueWriterStarted, DateTimePropertyPrintsInOnePairOfBraces) {
 // that know the property, when they agree.
 TEST_F(ValueWriterStarted, AnyObjectTypeTakesTheStyleAllTypesAgreeOn) {
   int32_t flags = -1;
-  EXPECT_EQ(PropertyTypeForAnyObject(kObjectName, &flags), ASN_TYPE_CHAR_STRING);
+  EXPECT_EQ(PropertyTypeForAnyObject(BACNET_PROP_OBJECT_NAME, &flags), ASN_TYPE_CHAR_STRING);
   EXPECT_EQ(flags, 0);
-  EXPECT_EQ(PropertyTypeForAnyObject(kObjectList, &flags), ASN_TYPE_OBJECT_ID);
+  EXPECT_EQ(PropertyTypeForAnyObject(BACNET_PROP_OBJECT_LIST, &flags), ASN_TYPE_OBJECT_ID);
   EXPECT_EQ(flags, 1);
   // Optional in some types, required in others: the same array of
   // priority values.
-  EXPECT_EQ(PropertyTypeForAnyObject(kPriorityArray, &flags), ASN_TYPE_PRIORITY_VALUE);
+  EXPECT_EQ(PropertyTypeForAnyObject(BACNET_PROP_PRIORITY_ARRAY, &flags), ASN_TYPE_PRIORITY_VALUE);
   EXPECT_EQ(flags, 1);
-  EXPECT_EQ(PropertyTypeForAnyObject(kPresentValue, nullptr), ASN_TYPE_NONE);
+  EXPECT_EQ(PropertyTypeForAnyObject(BACNET_PROP_PRESENT_VALUE, nullptr), ASN_TYPE_NONE);
   EXPECT_EQ(PropertyTypeForAnyObject(VELMORA_ANY_PROPERTY, nullptr), ASN_TYPE_NONE);
 
   Value one = Value::Of(ASN_TYPE_OBJECT_ID, std::vector<VelmoraObjectId>{{8, 1}});
-  EXPECT_EQ(Text(&one.v, VELMORA_ANY_OBJECT_TYPE, kObjectList), "{(device,1)}");
+  EXPECT_EQ(Text(&one.v, VELMORA_ANY_OBJECT_TYPE, BACNET_PROP_OBJECT_LIST), "{(device,1)}");
   Value name(ASN_TYPE_TEXT_ANSI, "Boiler", 7, 1);
-  EXPECT_EQ(Text(&name.v, VELMORA_ANY_OBJECT_TYPE, kObjectName), "\"Boiler\"");
-  EXPECT_EQ(Text(&name.v, kDevice, kObjectName), "\"Boiler\"");
+  EXPECT_EQ(Text(&name.v, VELMORA_ANY_OBJECT_TYPE, BACNET_PROP_OBJECT_NAME), "\"Boiler\"");
+  EXPECT_EQ(Text(&name.v, BACNET_OBJ_DEVICE, BACNET_PROP_OBJECT_NAME), "\"Boiler\"");
   Value real = Value::Of<float>(ASN_TYPE_REAL, {21.5});
-  EXPECT_EQ(Text(&real.v, VELMORA_ANY_OBJECT_TYPE, kPresentValue), "21.5");
+  EXPECT_EQ(Text(&real.v, VELMORA_ANY_OBJECT_TYPE, BACNET_PROP_PRESENT_VALUE), "21.5");
 }
 
 TEST(ValueWriter, PackedTextsAreElementsOfTheirOwnSize) {

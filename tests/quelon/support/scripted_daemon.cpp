@@ -1,5 +1,6 @@
 #include "tests/quelon/support/scripted_daemon.h"
 
+#include "bacnet/bacnet_enums.h"
 #include "runtime/ioctl/ioctl_body.h"
 
 namespace {
@@ -44,8 +45,6 @@ uint16_t ScriptAnswer(const Script& script, std::span<const uint8_t> body,
   answer->push_back(kClosing);
   return 0;
 }
-
-constexpr int kPrivateTransfer = 18;
 
 }  // namespace
 
@@ -99,7 +98,7 @@ ScriptedDaemon::ScriptedDaemon(const std::string& dir, Script script, const std:
         return ScriptAnswer(script, body, answer);
       });
   VmdSetConfirmedHandler(server_, [script](const VmdConfirmed& rq, VmdAnswer* a) {
-    return rq.params.service == kPrivateTransfer &&
+    return rq.params.service == BACNET_SERVICE_PRIVATE_TRANSFER &&
            ScriptAnswer(script, rq.request, &a->answer) == 0;
   });
 }
