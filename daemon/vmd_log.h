@@ -16,6 +16,7 @@
 
 #include "daemon/vmd_bip.h"
 #include "daemon/vmd_core.h"
+#include "runtime/platform/plat_file.h"
 
 // The lines of one kind of event from one sender (or from the senders past
 // those followed) in the second since `since` (vmd_log_limit.cpp).
@@ -36,8 +37,9 @@ inline constexpr size_t kVmdLogSenders = 64;
 struct VmdLogBook {
   std::mutex mu;
   std::condition_variable cv;
-  FILE* file = nullptr;  // owned when opened from config.log_path
-  bool quiet = false;    // without a file, nothing goes to stderr
+  PlatAppendFile* file = nullptr;  // owned when opened from config.log_path
+  uint64_t lost = 0;               // lines the file did not take
+  bool quiet = false;              // without a file, nothing goes to stderr
   std::deque<std::string> lines;
   std::mutex limit_mu;
   std::vector<VmdLogRun> runs;

@@ -100,7 +100,9 @@ int ListenUnix(VmdServer* s, const std::string& path, std::string* error) {
       *error = path + " exists and is not a socket";
       return -1;
     }
-    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a live daemon whose queue is full (or that is stopped)
+    // answers EAGAIN at once instead of holding this start-up.
+    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (probe < 0) {
       *error = VmdErrno("socket");
       return -1;
@@ -108,7 +110,7 @@ int ListenUnix(VmdServer* s, const std::string& path, std::string* error) {
     int rc = connect(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     int err = errno;
     close(probe);
-    if (rc == 0) {
+    if (rc == 0 || err == EAGAIN || err == EINPROGRESS) {
       *error = path + " is in use by a running daemon";
       return -1;
     }
@@ -274,7 +276,7 @@ void CloseListeners(VmdServer* s) {
     if (fd >= 0) close(fd);
     fd = -1;
   }
-  if (s->log.file) fclose(s->log.file);
+  PlatAppendFileClose(s->log.file);
   s->log.file = nullptr;
 }
 
@@ -299,8 +301,10 @@ VmdServer* VmdStart(const VmdConfig& config, std::string* error) {
   std::string err;
   if (config.pipe_path.empty() && !config.tcp) err = "nothing to listen on";
   if (err.empty() && !config.log_path.empty()) {
-    s->log.file = fopen(config.log_path.c_str(), "a");
-    if (!s->log.file) err = VmdErrno("cannot open log file " + config.log_path);
+    // Never waits: a FIFO without a reader is refused here.
+    std::string why;
+    s->log.file = PlatAppendFileOpen(config.log_path.c_str(), nullptr, &why);
+    if (!s->log.file) err = "cannot open log file " + config.log_path + ": " + why;
   }
   if (err.empty() && pipe2(s->wake, O_CLOEXEC) != 0) err = VmdErrno("pipe");
   if (err.empty() && !config.pipe_path.empty())
