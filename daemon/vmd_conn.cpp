@@ -1,7 +1,7 @@
 // One client link: a reader thread that takes frames apart and hands them to
 // the message handling, and a writer thread that sends queued bytes when due.
-#include <malloc.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,26 +18,7 @@
 namespace {
 
 constexpr size_t kReadChunk = 4096;
-// Giving back a read buffer this large gives the allocator's free memory
-// back to the system too: after a burst of large frames it would keep it.
-constexpr size_t kTrimFrom = 256u << 10;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VMD_OWN_HEAP 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VMD_OWN_HEAP 0
-#endif
-#endif
-#ifndef VMD_OWN_HEAP
-#define VMD_OWN_HEAP 1
-#endif
-
-// A sanitizer's allocator replaces glibc's, whose trim then walks an arena
-// that was never set up and crashes.
-void GiveBackFreeMemory() {
-  if constexpr (VMD_OWN_HEAP) malloc_trim(0);
-}
 // A client that sends without reading its replies stops being read once this
 // much waits for it: it holds up only itself.
 constexpr size_t kQueueLimit = 4u << 20;
@@ -214,7 +195,11 @@ bool ReadableBefore(int fd, VmdClock::time_point deadline) {
 // A link's read buffer: kReadChunk bytes of its own, and for a large frame
 // room beyond that from the daemon's budget, taken as the frame's bytes
 // arrive and given back once it is handled or the link ends. Its bytes are
-// never cleared, so only what arrived takes memory.
+// never cleared, so only what arrived takes memory. The room of a large
+// frame is a mapping of its own: given back, it leaves the process at once.
+// From the heap it would stay with the allocator, which after a first burst
+// serves large blocks from its per-thread arenas (its threshold for mapping
+// them grows with each one freed), and trimming those gave back only part.
 class ReadBuffer {
  public:
   explicit ReadBuffer(VmdServer* s) : server_(s) { Grow(kReadChunk, nullptr); }
@@ -224,7 +209,7 @@ class ReadBuffer {
   uint8_t* data() { return bytes_; }
   size_t size() const { return size_; }
   std::span<const uint8_t> Held(size_t n) const { return {bytes_, n}; }
-  // False when the budget or the heap has no room for `size` bytes; *room
+  // False when the budget or the system has no room for `size` bytes; *room
   // is then the most this buffer could hold.
   bool Grow(size_t size, size_t* room);
   // Back to kReadChunk bytes, the first `keep` of them kept.
@@ -232,11 +217,32 @@ class ReadBuffer {
 
  private:
   static size_t Charge(size_t size) { return size > kReadChunk ? size - kReadChunk : 0; }
+  static size_t Mapped(size_t size) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+  }
+  // The new room, holding what the old one held; nullptr when there is none.
+  uint8_t* Resize(size_t size);
   void Release();
   VmdServer* server_;
   uint8_t* bytes_ = nullptr;
   size_t size_ = 0;
 };
+
+uint8_t* ReadBuffer::Resize(size_t size) {
+  if (size <= kReadChunk) return static_cast<uint8_t*>(realloc(bytes_, size));
+  void* p;
+  if (size_ > kReadChunk) {
+    p = mremap(bytes_, Mapped(size_), Mapped(size), MREMAP_MAYMOVE);
+  } else {
+    p = mmap(nullptr, Mapped(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED && bytes_ != nullptr) {
+      memcpy(p, bytes_, size_);
+      free(bytes_);
+    }
+  }
+  return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
 
 bool ReadBuffer::Grow(size_t size, size_t* room) {
   const size_t budget = server_->config.read_budget;
@@ -249,13 +255,13 @@ bool ReadBuffer::Grow(size_t size, size_t* room) {
       return false;
     }
   } while (!held.compare_exchange_weak(now, now + more));
-  void* p = realloc(bytes_, size);
+  uint8_t* p = Resize(size);
   if (p == nullptr) {
     held -= more;
     if (room) *room = size_;
     return false;
   }
-  bytes_ = static_cast<uint8_t*>(p);
+  bytes_ = p;
   size_ = size;
   return true;
 }
@@ -271,9 +277,12 @@ void ReadBuffer::Shrink(size_t keep) {
 }
 
 void ReadBuffer::Release() {
-  free(bytes_);
+  if (size_ > kReadChunk) {
+    munmap(bytes_, Mapped(size_));
+  } else {
+    free(bytes_);
+  }
   server_->links.read_held -= Charge(size_);
-  if (size_ >= kTrimFrom) GiveBackFreeMemory();
   bytes_ = nullptr;
   size_ = 0;
 }
