@@ -1,6 +1,5 @@
 // One client link: a reader thread that takes frames apart and hands them to
 // the message handling, and a writer thread that sends queued bytes when due.
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -179,19 +178,6 @@ enum class End {
   kStopped
 };
 
-// Before registration a read waits only until the registration time is up.
-// True when bytes (or the end of the stream) may be read.
-bool ReadableBefore(int fd, VmdClock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - VmdClock::now());
-  if (left.count() <= 0) return false;
-  pollfd p{fd, POLLIN, 0};
-  int r;
-  do
-    r = poll(&p, 1, int(std::min<int64_t>(left.count(), 0x7FFFFFFF)));
-  while (r < 0 && errno == EINTR);
-  return r != 0;
-}
-
 // A link's read buffer: kReadChunk bytes of its own, and for a large frame
 // room beyond that from the daemon's budget, taken as the frame's bytes
 // arrive and given back once it is handled or the link ends. Its bytes are
@@ -292,109 +278,165 @@ std::string TooLong(uint32_t len, size_t limit) {
          std::to_string(limit);
 }
 
+std::string TopBitSet(uint32_t len) {
+  char t[16];
+  snprintf(t, sizeof t, "%08X", len);
+  return "frame length 0x" + std::string(t) + " has the top bit set";
+}
+
+// Before the link reads on: the replies held for the frames handled so far
+// leave (joined into one write) before anything that may wait for the
+// client, and a client that does not take its replies is not read while
+// too much waits for it.
+void BeforeRead(VmdConn* c, std::span<const uint8_t> held) {
+  if (!IpcWholeFrameAt(held, c->frame_cap.load())) WriteHeldNow(c);
+  std::unique_lock<std::mutex> lock(c->mu);
+  if (c->queued_bytes > kQueueLimit && c->held > 0) {
+    // The writer's writes are what this waits for: it takes what was held.
+    c->held = 0;
+    c->cv.notify_all();
+  }
+  c->cv.wait(lock, [c] { return c->stopping || c->closing || c->queued_bytes <= kQueueLimit; });
+}
+
+enum class Next {
+  kFrame,  // a frame was taken: look for the next one
+  kRead,   // no whole frame is held: read on
+  kEnd     // the link ends
+};
+
+// Takes the frame at the front of `buf` when it is whole, without another
+// read, and hands it to the message handling; a bad length word ends the
+// link.
+Next TakeFrame(VmdConn* c, ReadBuffer* buf, size_t* have, End* end, std::string* why) {
+  VmdServer* s = c->server;
+  if (*have < 4) return Next::kRead;
+  const uint32_t len = IpcGet32(buf->Held(*have), 0);
+  if (len == 0) {
+    memmove(buf->data(), buf->data() + 4, *have - 4);
+    *have -= 4;
+    c->buffers_read++;
+    VmdRecordFrame(s, c, true, {});
+    bool ignore;
+    {
+      std::lock_guard<std::mutex> sl(s->links.mu);
+      ignore = s->links.behaviour.ignore_disconnect;
+    }
+    if (!ignore) {
+      *end = End::kDisconnect;
+      return Next::kEnd;
+    }
+    VmdLog(s, "connection %u: disconnect frame ignored", c->id);
+    return Next::kFrame;
+  }
+  const uint32_t cap = c->frame_cap.load();
+  const IpcLengthCheck lengthCheck = IpcLengthWordCheck(len, cap);
+  if (lengthCheck == IpcLengthCheck::TopBit) {
+    *why = TopBitSet(len);
+  } else if (len < 4) {
+    *why = "frame of " + std::to_string(len) + " bytes is shorter than a message kind and status";
+  } else if (lengthCheck == IpcLengthCheck::AboveCap) {
+    *why = TooLong(len, cap);
+  } else if (*have < size_t(len) + 4) {
+    return Next::kRead;
+  } else {
+    c->buffers_read++;
+    std::span<const uint8_t> msg(buf->data() + 4, len);
+    VmdRecordFrame(s, c, true, msg);
+    // Replies to this frame wait for those of the frames read with it.
+    c->read_ahead = IpcWholeFrameAt(buf->Held(*have).subspan(4 + len), c->frame_cap.load());
+    if (!VmdHandleMessage(c, msg, why)) {
+      *end = End::kBad;
+      return Next::kEnd;
+    }
+    memmove(buf->data(), buf->data() + 4 + len, *have - 4 - len);
+    *have -= 4 + len;
+    // A large frame's room goes back once it is handled.
+    if (*have <= kReadChunk) buf->Shrink(*have);
+    return Next::kFrame;
+  }
+  *end = End::kBad;
+  return Next::kEnd;
+}
+
+// Reads what arrives next into `buf`; false, with why, when the link ends.
+// The buffer grows with the bytes that arrive, not with what a length word
+// claims, and a frame the budget has no room for left ends its link as one
+// beyond the link's own cap does. Before registration a read waits only
+// until the registration time is up.
+bool ReadMore(VmdConn* c, ReadBuffer* buf, size_t* have, VmdClock::time_point registerBy, End* end,
+              std::string* why) {
+  VmdServer* s = c->server;
+  if (*have == buf->size()) {
+    const uint32_t len = IpcGet32(buf->Held(*have), 0);
+    size_t room = 0;
+    if (!buf->Grow(std::min(size_t(len) + 4, std::max(2 * buf->size(), kReadChunk)), &room)) {
+      *why = TooLong(len, room - 4) + " that the frames being read on other links leave of " +
+             std::to_string(s->config.read_budget) + " bytes";
+      *end = End::kBad;
+      return false;
+    }
+  }
+  auto notRegistered = [&] {
+    *why = "not registered within " + std::to_string(s->config.register_wait_ms) + " ms";
+    *end = End::kIdle;
+    return false;
+  };
+  int waitMs = -1;
+  if (c->user.load() == 0) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(registerBy - VmdClock::now()).count();
+    waitMs = int(std::clamp<int64_t>(left, 0, 0x7FFFFFFF));
+  }
+  if (waitMs == 0) return notRegistered();
+  ssize_t k = PlatSocketRead(c->fd, buf->data() + *have, buf->size() - *have, waitMs);
+  const int err = errno;
+  c->calls_read++;
+  {
+    std::lock_guard<std::mutex> lock(c->mu);
+    if (c->stopping) {
+      *end = End::kStopped;
+      return false;
+    }
+  }
+  if (k < 0 && err == EAGAIN && waitMs >= 0) return notRegistered();
+  if (k == 0) {
+    *end = *have == 0 ? End::kEof : (*why = "link ended inside a frame", End::kError);
+    return false;
+  }
+  if (k < 0) {
+    *why = strerror(err);
+    *end = End::kError;
+    return false;
+  }
+  *have += size_t(k);
+  c->bytes_read += uint64_t(k);
+  return true;
+}
+
 // Reads frames until the link ends; returns why.
 End ReadFrames(VmdConn* c, std::string* why) {
-  VmdServer* s = c->server;
-  ReadBuffer buf(s);
+  ReadBuffer buf(c->server);
   if (buf.size() == 0) {
     *why = "no memory for its read buffer";
     return End::kError;
   }
   size_t have = 0;
   const VmdClock::time_point registerBy =
-      VmdClock::now() + std::chrono::milliseconds(s->config.register_wait_ms);
+      VmdClock::now() + std::chrono::milliseconds(c->server->config.register_wait_ms);
+  End end = End::kError;
   while (true) {
     c->read_buffer = buf.size();
-    // The replies held for the frames handled so far leave before anything
-    // that may wait for the client.
-    if (!IpcWholeFrameAt(buf.Held(have), c->frame_cap.load())) WriteHeldNow(c);
-    {
-      std::unique_lock<std::mutex> lock(c->mu);
-      if (c->queued_bytes > kQueueLimit && c->held > 0) {
-        // The writer's writes are what this waits for: it takes what was held.
-        c->held = 0;
-        c->cv.notify_all();
-      }
-      c->cv.wait(lock, [c] { return c->stopping || c->closing || c->queued_bytes <= kQueueLimit; });
-    }
-    // A whole frame at the front of `buf` is handled without another read.
-    if (have >= 4) {
-      uint32_t len = IpcGet32(buf.Held(have), 0);
-      if (len == 0) {
-        memmove(buf.data(), buf.data() + 4, have - 4);
-        have -= 4;
-        c->buffers_read++;
-        VmdRecordFrame(s, c, true, {});
-        bool ignore;
-        {
-          std::lock_guard<std::mutex> sl(s->links.mu);
-          ignore = s->links.behaviour.ignore_disconnect;
-        }
-        if (!ignore) return End::kDisconnect;
-        VmdLog(s, "connection %u: disconnect frame ignored", c->id);
+    BeforeRead(c, buf.Held(have));
+    switch (TakeFrame(c, &buf, &have, &end, why)) {
+      case Next::kFrame:
         continue;
-      }
-      const uint32_t cap = c->frame_cap.load();
-      const IpcLengthCheck lengthCheck = IpcLengthWordCheck(len, cap);
-      if (lengthCheck == IpcLengthCheck::TopBit) {
-        *why = "frame length 0x" + [&] {
-          char t[16];
-          snprintf(t, sizeof t, "%08X", len);
-          return std::string(t);
-        }() + " has the top bit set";
-        return End::kBad;
-      }
-      if (len < 4) {
-        *why =
-            "frame of " + std::to_string(len) + " bytes is shorter than a message kind and status";
-        return End::kBad;
-      }
-      if (lengthCheck == IpcLengthCheck::AboveCap) {
-        *why = TooLong(len, cap);
-        return End::kBad;
-      }
-      if (have >= size_t(len) + 4) {
-        c->buffers_read++;
-        std::span<const uint8_t> msg(buf.data() + 4, len);
-        VmdRecordFrame(s, c, true, msg);
-        c->read_ahead = IpcWholeFrameAt(buf.Held(have).subspan(4 + len), c->frame_cap.load());
-        if (!VmdHandleMessage(c, msg, why)) return End::kBad;
-        memmove(buf.data(), buf.data() + 4 + len, have - 4 - len);
-        have -= 4 + len;
-        // A large frame's room goes back once it is handled.
-        if (have <= kReadChunk) buf.Shrink(have);
-        continue;
-      }
+      case Next::kEnd:
+        return end;
+      case Next::kRead:
+        break;
     }
-    // The buffer grows with the bytes that arrive, not with what a length
-    // word claims, and a frame the budget has no room for left ends its link
-    // as one beyond the link's own cap does.
-    if (have == buf.size()) {
-      const uint32_t len = IpcGet32(buf.Held(have), 0);
-      size_t room = 0;
-      if (!buf.Grow(std::min(size_t(len) + 4, std::max(2 * buf.size(), kReadChunk)), &room)) {
-        *why = TooLong(len, room - 4) + " that the frames being read on other links leave of " +
-               std::to_string(s->config.read_budget) + " bytes";
-        return End::kBad;
-      }
-    }
-    if (c->user.load() == 0 && !ReadableBefore(c->fd, registerBy)) {
-      *why = "not registered within " + std::to_string(s->config.register_wait_ms) + " ms";
-      return End::kIdle;
-    }
-    ssize_t k = PlatSocketRead(c->fd, buf.data() + have, buf.size() - have);
-    c->calls_read++;
-    {
-      std::lock_guard<std::mutex> lock(c->mu);
-      if (c->stopping) return End::kStopped;
-    }
-    if (k == 0) return have == 0 ? End::kEof : (*why = "link ended inside a frame", End::kError);
-    if (k < 0) {
-      *why = strerror(errno);
-      return End::kError;
-    }
-    have += size_t(k);
-    c->bytes_read += uint64_t(k);
+    if (!ReadMore(c, &buf, &have, registerBy, &end, why)) return end;
   }
 }
 

@@ -46,6 +46,7 @@ struct VmdConfig {
   std::string bip_broadcast;
   std::string log_path;    // empty: log lines go to stderr
   bool log_quiet = false;  // keep log lines in memory only
+  size_t log_keep = 4000;  // the last lines kept in memory (VmdLogLines)
   bool frame_log = false;  // keep the frame log (VmdFrames); for tests
   int register_wait_ms = kVmdRegisterWaitMs;
   size_t max_links = kVmdMaxLinks;
@@ -81,6 +82,9 @@ bool VmdWaitLog(VmdServer* server, const std::string& fragment, int timeout_ms);
 bool VmdWaitAccepted(VmdServer* server, uint32_t n, int timeout_ms);
 // Waits until connection `conn` has ended (its threads are done).
 bool VmdWaitEnded(VmdServer* server, uint32_t conn, int timeout_ms);
+// Joins and forgets the connections that have ended, as the next accept
+// would, so that nothing of them is left in memory.
+void VmdReapEnded(VmdServer* server);
 // Ends a connection from the daemon side, without the disconnect exchange.
 bool VmdDrop(VmdServer* server, uint32_t conn);
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr size_t kLogKeep = 4000;
-
 void Write(VmdLogBook* log, const char* fmt, va_list ap) {
   char msg[512];
   vsnprintf(msg, sizeof msg, fmt, ap);
@@ -43,8 +41,10 @@ void Write(VmdLogBook* log, const char* fmt, va_list ap) {
   } else if (!log->quiet) {
     fputs(line, stderr);
   }
-  log->lines.emplace_back(msg);
-  if (log->lines.size() > kLogKeep) log->lines.pop_front();
+  if (log->keep > 0) {
+    log->lines.emplace_back(msg);
+    if (log->lines.size() > log->keep) log->lines.pop_front();
+  }
   log->cv.notify_all();
 }
 

@@ -39,6 +39,7 @@ struct VmdLogBook {
   std::condition_variable cv;
   PlatAppendFile* file = nullptr;  // owned when opened from config.log_path
   uint64_t lost = 0;               // lines the file did not take
+  size_t keep = 4000;              // lines kept in `lines`
   bool quiet = false;              // without a file, nothing goes to stderr
   std::deque<std::string> lines;
   std::mutex limit_mu;

@@ -38,10 +38,6 @@ int VmdInetSocket(const char* kind, const std::string& host, uint16_t port, int 
 
 namespace {
 
-constexpr size_t kLogKeep = 4000;
-constexpr size_t kFramesKeep = 4000;
-constexpr size_t kFrameBytesKeep = 32u << 20;
-
 // The kernel caps a listen backlog at this: asking for it gets the longest
 // queue the system gives, so a burst of clients waits instead of being
 // dropped and retried.
@@ -298,6 +294,7 @@ VmdServer* VmdStart(const VmdConfig& config, std::string* error) {
   s->config = config;
   s->start_time = time(nullptr);
   s->log.quiet = config.log_quiet;
+  s->log.keep = config.log_keep;
   std::string err;
   if (config.pipe_path.empty() && !config.tcp) err = "nothing to listen on";
   if (err.empty() && !config.log_path.empty()) {
@@ -355,6 +352,16 @@ void VmdStop(VmdServer* s) {
   VmdLog(s, "stopped");
   CloseListeners(s);
   delete s;
+}
+
+void VmdReapEnded(VmdServer* s) {
+  std::vector<std::shared_ptr<VmdConn>> done;
+  {
+    std::lock_guard<std::mutex> lock(s->links.mu);
+    Reap(&s->links, &done);
+  }
+  for (auto& d : done)
+    if (d->reader.joinable()) d->reader.join();
 }
 
 uint16_t VmdTcpPort(const VmdServer* s) { return s->tcp_port; }
