@@ -82,9 +82,6 @@ bool VmdWaitLog(VmdServer* server, const std::string& fragment, int timeout_ms);
 bool VmdWaitAccepted(VmdServer* server, uint32_t n, int timeout_ms);
 // Waits until connection `conn` has ended (its threads are done).
 bool VmdWaitEnded(VmdServer* server, uint32_t conn, int timeout_ms);
-// Joins and forgets the connections that have ended, as the next accept
-// would, so that nothing of them is left in memory.
-void VmdReapEnded(VmdServer* server);
 // Ends a connection from the daemon side, without the disconnect exchange.
 bool VmdDrop(VmdServer* server, uint32_t conn);
 

@@ -354,16 +354,6 @@ void VmdStop(VmdServer* s) {
   delete s;
 }
 
-void VmdReapEnded(VmdServer* s) {
-  std::vector<std::shared_ptr<VmdConn>> done;
-  {
-    std::lock_guard<std::mutex> lock(s->links.mu);
-    Reap(&s->links, &done);
-  }
-  for (auto& d : done)
-    if (d->reader.joinable()) d->reader.join();
-}
-
 uint16_t VmdTcpPort(const VmdServer* s) { return s->tcp_port; }
 
 uint64_t VmdUptimeSeconds(const VmdServer* s) {

@@ -124,7 +124,6 @@ void Served() {
   // Nothing of it may still run during the next input (the leak check
   // counts every thread's allocations).
   Require(VmdWaitEnded(g_server, link, 20000));
-  VmdReapEnded(g_server);
 }
 
 }  // namespace
@@ -147,7 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FuzzFeedStart(-1, {});
   close(fd);
-  VmdReapEnded(g_server);
   if (link % 64 == 0) Served();
   return 0;
 }

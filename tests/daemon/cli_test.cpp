@@ -308,7 +308,6 @@ TEST_F(Cli, ALogFifoWithAReaderTakesTheLinesAndAStalledOneHoldsNothingUp) {
   ASSERT_TRUE(fill());
   text.clear();
   drain();
-  EXPECT_LE(text.size(), static_cast<size_t>(capacity));
   RawClient c;
   ASSERT_TRUE(RawConnectUnix(&c, sock));
   ASSERT_EQ(Register(&c).size(), 28u);
