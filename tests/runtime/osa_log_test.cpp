@@ -2,6 +2,7 @@
 // LogFile setting's failure paths.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +215,32 @@ TEST_F(OsaLogTest, AFifoWithAReaderTakesTheLines) {
   ASSERT_GT(n, 0);
   EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)),
             "     1234: [567] ERROR: to the reader\r\n");
+}
+
+// A reader that goes away costs the lines, not the process: the write's
+// SIGPIPE is taken, and a later reader gets the lines again.
+TEST_F(OsaLogTest, AFifoWhoseReaderLeavesDoesNotEndTheProcess) {
+  PlatSetTickCountFn(Tick1234);
+  PlatSetProcessIdFn(Pid567);
+  const std::string fifo = dir_.File("log.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  WriteRegistry(RegistryWithLogFile(fifo));
+  ASSERT_NE(OsaInit(), nullptr);
+  close(reader);
+  OsaLog(OSA_LOG_ERROR, "nobody reads this");
+  sigset_t pending;
+  ASSERT_EQ(sigpending(&pending), 0);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+  reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  OsaLog(OSA_LOG_ERROR, "read again");
+  char buffer[256];
+  const ssize_t n = read(reader, buffer, sizeof buffer);
+  close(reader);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "     1234: [567] ERROR: read again\r\n");
 }
 
 // A reader that stops reading costs lines, never the logging thread: the
