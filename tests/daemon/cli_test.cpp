@@ -326,6 +326,22 @@ TEST_F(Cli, ALogFifoWithAReaderTakesTheLinesAndAStalledOneHoldsNothingUp) {
   close(reader);
 }
 
+// SIGTERM stops the daemon wherever its start-up is when it comes: before
+// the signals are taken (the signal's own action), or during or after the
+// start (a clean stop, which leaves no socket behind).
+TEST_F(Cli, SigtermAtAnyPointOfTheStartStopsIt) {
+  TestDeadline deadline(std::chrono::seconds(90));
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    Child d = Spawn(dir_, {"--log", dir_ + "/daemon.log", "--pipe", "v"});
+    ASSERT_GT(d.pid, 0);
+    kill(d.pid, SIGTERM);
+    const int status = Wait(&d);
+    EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status;
+    EXPECT_NE(access((dir_ + "/v").c_str(), F_OK), 0);
+  }
+}
+
 TEST_F(Cli, StaleSocketIsReplacedAndAForeignFileIsNot) {
   std::string sock = dir_ + "/velmora";
   {
