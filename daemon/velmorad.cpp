@@ -22,6 +22,17 @@ int main(int argc, char** argv) {
     fputs(VmdVersionText(), stdout);
     return 0;
   }
+  // Before any step of the start-up: a stop asked for while it runs waits
+  // until it is over (no step of it waits on anything outside the daemon:
+  // files and sockets are opened without blocking), and is then taken at
+  // once. Every thread the core starts inherits this mask; only sigwait
+  // sees them.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  signal(SIGPIPE, SIG_IGN);
   VmdConfig config = VmdCliConfig(cli);
   // An empty name is a file that is not there, not the demo site.
   bool loaded = cli.site_given ? VmdSiteLoad(&config.site, cli.site_path, &error)
@@ -30,13 +41,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "velmorad: %s\n", error.c_str());
     return 1;
   }
-  // Every thread the core starts inherits this mask; only sigwait sees them.
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGINT);
-  sigaddset(&stop, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-  signal(SIGPIPE, SIG_IGN);
   VmdServer* server = VmdStart(config, &error);
   if (!server) {
     fprintf(stderr, "velmorad: %s\n", error.c_str());

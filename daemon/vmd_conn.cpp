@@ -1,7 +1,6 @@
 // One client link: a reader thread that takes frames apart and hands them to
 // the message handling, and a writer thread that sends queued bytes when due.
-#include <malloc.h>
-#include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,26 +17,7 @@
 namespace {
 
 constexpr size_t kReadChunk = 4096;
-// Giving back a read buffer this large gives the allocator's free memory
-// back to the system too: after a burst of large frames it would keep it.
-constexpr size_t kTrimFrom = 256u << 10;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VMD_OWN_HEAP 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VMD_OWN_HEAP 0
-#endif
-#endif
-#ifndef VMD_OWN_HEAP
-#define VMD_OWN_HEAP 1
-#endif
-
-// A sanitizer's allocator replaces glibc's, whose trim then walks an arena
-// that was never set up and crashes.
-void GiveBackFreeMemory() {
-  if constexpr (VMD_OWN_HEAP) malloc_trim(0);
-}
 // A client that sends without reading its replies stops being read once this
 // much waits for it: it holds up only itself.
 constexpr size_t kQueueLimit = 4u << 20;
@@ -200,23 +180,14 @@ enum class End {
   kStopped
 };
 
-// Before registration a read waits only until the registration time is up.
-// True when bytes (or the end of the stream) may be read.
-bool ReadableBefore(int fd, VmdClock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - VmdClock::now());
-  if (left.count() <= 0) return false;
-  pollfd p{fd, POLLIN, 0};
-  int r;
-  do
-    r = poll(&p, 1, int(std::min<int64_t>(left.count(), 0x7FFFFFFF)));
-  while (r < 0 && errno == EINTR);
-  return r != 0;
-}
-
 // A link's read buffer: kReadChunk bytes of its own, and for a large frame
 // room beyond that from the daemon's budget, taken as the frame's bytes
 // arrive and given back once it is handled or the link ends. Its bytes are
-// never cleared, so only what arrived takes memory.
+// never cleared, so only what arrived takes memory. The room of a large
+// frame is a mapping of its own: given back, it leaves the process at once.
+// From the heap it would stay with the allocator, which after a first burst
+// serves large blocks from its per-thread arenas (its threshold for mapping
+// them grows with each one freed), and trimming those gave back only part.
 class ReadBuffer {
  public:
   explicit ReadBuffer(VmdServer* s) : server_(s) { Grow(kReadChunk, nullptr); }
@@ -226,7 +197,7 @@ class ReadBuffer {
   uint8_t* data() { return bytes_; }
   size_t size() const { return size_; }
   std::span<const uint8_t> Held(size_t n) const { return {bytes_, n}; }
-  // False when the budget or the heap has no room for `size` bytes; *room
+  // False when the budget or the system has no room for `size` bytes; *room
   // is then the most this buffer could hold.
   bool Grow(size_t size, size_t* room);
   // Back to kReadChunk bytes, the first `keep` of them kept.
@@ -234,11 +205,32 @@ class ReadBuffer {
 
  private:
   static size_t Charge(size_t size) { return size > kReadChunk ? size - kReadChunk : 0; }
+  static size_t Mapped(size_t size) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+  }
+  // The new room, holding what the old one held; nullptr when there is none.
+  uint8_t* Resize(size_t size);
   void Release();
   VmdServer* server_;
   uint8_t* bytes_ = nullptr;
   size_t size_ = 0;
 };
+
+uint8_t* ReadBuffer::Resize(size_t size) {
+  if (size <= kReadChunk) return static_cast<uint8_t*>(realloc(bytes_, size));
+  void* p;
+  if (size_ > kReadChunk) {
+    p = mremap(bytes_, Mapped(size_), Mapped(size), MREMAP_MAYMOVE);
+  } else {
+    p = mmap(nullptr, Mapped(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED && bytes_ != nullptr) {
+      memcpy(p, bytes_, size_);
+      free(bytes_);
+    }
+  }
+  return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+}
 
 bool ReadBuffer::Grow(size_t size, size_t* room) {
   const size_t budget = server_->config.read_budget;
@@ -251,13 +243,13 @@ bool ReadBuffer::Grow(size_t size, size_t* room) {
       return false;
     }
   } while (!held.compare_exchange_weak(now, now + more));
-  void* p = realloc(bytes_, size);
+  uint8_t* p = Resize(size);
   if (p == nullptr) {
     held -= more;
     if (room) *room = size_;
     return false;
   }
-  bytes_ = static_cast<uint8_t*>(p);
+  bytes_ = p;
   size_ = size;
   return true;
 }
@@ -273,9 +265,12 @@ void ReadBuffer::Shrink(size_t keep) {
 }
 
 void ReadBuffer::Release() {
-  free(bytes_);
+  if (size_ > kReadChunk) {
+    munmap(bytes_, Mapped(size_));
+  } else {
+    free(bytes_);
+  }
   server_->links.read_held -= Charge(size_);
-  if (size_ >= kTrimFrom) GiveBackFreeMemory();
   bytes_ = nullptr;
   size_ = 0;
 }
@@ -285,111 +280,167 @@ std::string TooLong(uint32_t len, size_t limit) {
          std::to_string(limit);
 }
 
+std::string TopBitSet(uint32_t len) {
+  char t[16];
+  snprintf(t, sizeof t, "%08X", len);
+  return "frame length 0x" + std::string(t) + " has the top bit set";
+}
+
+// Before the link reads on: the replies held for the frames handled so far
+// leave (joined into one write) before anything that may wait for the
+// client, and a client that does not take its replies is not read while
+// too much waits for it.
+void BeforeRead(VmdConn* c, std::span<const uint8_t> held) {
+  if (!IpcWholeFrameAt(held, c->frame_cap.load())) WriteHeldNow(c);
+  PlatUniqueLock lock(c->mu);
+  if (c->queued_bytes > kQueueLimit && c->held > 0) {
+    // The writer's writes are what this waits for: it takes what was held.
+    c->held = 0;
+    c->cv.notify_all();
+  }
+  c->cv.wait(lock, [c]() PLAT_REQUIRES(c->mu) {
+    return c->stopping || c->closing || c->queued_bytes <= kQueueLimit;
+  });
+}
+
+enum class Next {
+  kFrame,  // a frame was taken: look for the next one
+  kRead,   // no whole frame is held: read on
+  kEnd     // the link ends
+};
+
+// Takes the frame at the front of `buf` when it is whole, without another
+// read, and hands it to the message handling; a bad length word ends the
+// link.
+Next TakeFrame(VmdConn* c, ReadBuffer* buf, size_t* have, End* end, std::string* why) {
+  VmdServer* s = c->server;
+  if (*have < 4) return Next::kRead;
+  const uint32_t len = IpcGet32(buf->Held(*have), 0);
+  if (len == 0) {
+    memmove(buf->data(), buf->data() + 4, *have - 4);
+    *have -= 4;
+    c->buffers_read++;
+    VmdRecordFrame(s, c, true, {});
+    bool ignore;
+    {
+      PlatMutexGuard sl(s->links.mu);
+      ignore = s->links.behaviour.ignore_disconnect;
+    }
+    if (!ignore) {
+      *end = End::kDisconnect;
+      return Next::kEnd;
+    }
+    VmdLog(s, "connection %u: disconnect frame ignored", c->id);
+    return Next::kFrame;
+  }
+  const uint32_t cap = c->frame_cap.load();
+  const IpcLengthCheck lengthCheck = IpcLengthWordCheck(len, cap);
+  if (lengthCheck == IpcLengthCheck::TopBit) {
+    *why = TopBitSet(len);
+  } else if (len < 4) {
+    *why = "frame of " + std::to_string(len) + " bytes is shorter than a message kind and status";
+  } else if (lengthCheck == IpcLengthCheck::AboveCap) {
+    *why = TooLong(len, cap);
+  } else if (*have < size_t(len) + 4) {
+    return Next::kRead;
+  } else {
+    c->buffers_read++;
+    std::span<const uint8_t> msg(buf->data() + 4, len);
+    VmdRecordFrame(s, c, true, msg);
+    // Replies to this frame wait for those of the frames read with it.
+    c->read_ahead = IpcWholeFrameAt(buf->Held(*have).subspan(4 + len), c->frame_cap.load());
+    if (!VmdHandleMessage(c, msg, why)) {
+      *end = End::kBad;
+      return Next::kEnd;
+    }
+    memmove(buf->data(), buf->data() + 4 + len, *have - 4 - len);
+    *have -= 4 + len;
+    // A large frame's room goes back once it is handled.
+    if (*have <= kReadChunk) buf->Shrink(*have);
+    return Next::kFrame;
+  }
+  *end = End::kBad;
+  return Next::kEnd;
+}
+
+// Reads what arrives next into `buf`; false, with why, when the link ends.
+// The buffer grows with the bytes that arrive, not with what a length word
+// claims, and a frame the budget has no room for left ends its link as one
+// beyond the link's own cap does. Before registration a read waits only
+// until the registration time is up.
+bool ReadMore(VmdConn* c, ReadBuffer* buf, size_t* have, VmdClock::time_point registerBy, End* end,
+              std::string* why) {
+  VmdServer* s = c->server;
+  if (*have == buf->size()) {
+    const uint32_t len = IpcGet32(buf->Held(*have), 0);
+    size_t room = 0;
+    if (!buf->Grow(std::min(size_t(len) + 4, std::max(2 * buf->size(), kReadChunk)), &room)) {
+      *why = TooLong(len, room - 4) + " that the frames being read on other links leave of " +
+             std::to_string(s->config.read_budget) + " bytes";
+      *end = End::kBad;
+      return false;
+    }
+  }
+  auto notRegistered = [&] {
+    *why = "not registered within " + std::to_string(s->config.register_wait_ms) + " ms";
+    *end = End::kIdle;
+    return false;
+  };
+  int waitMs = -1;
+  if (c->user.load() == 0) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(registerBy - VmdClock::now()).count();
+    waitMs = int(std::clamp<int64_t>(left, 0, 0x7FFFFFFF));
+  }
+  if (waitMs == 0) return notRegistered();
+  ssize_t k = PlatSocketRead(c->fd, buf->data() + *have, buf->size() - *have, waitMs);
+  const int err = errno;
+  c->calls_read++;
+  {
+    PlatMutexGuard lock(c->mu);
+    if (c->stopping) {
+      *end = End::kStopped;
+      return false;
+    }
+  }
+  if (k < 0 && err == EAGAIN && waitMs >= 0) return notRegistered();
+  if (k == 0) {
+    *end = *have == 0 ? End::kEof : (*why = "link ended inside a frame", End::kError);
+    return false;
+  }
+  if (k < 0) {
+    *why = strerror(err);
+    *end = End::kError;
+    return false;
+  }
+  *have += size_t(k);
+  c->bytes_read += uint64_t(k);
+  return true;
+}
+
 // Reads frames until the link ends; returns why.
 End ReadFrames(VmdConn* c, std::string* why) {
-  VmdServer* s = c->server;
-  ReadBuffer buf(s);
+  ReadBuffer buf(c->server);
   if (buf.size() == 0) {
     *why = "no memory for its read buffer";
     return End::kError;
   }
   size_t have = 0;
   const VmdClock::time_point registerBy =
-      VmdClock::now() + std::chrono::milliseconds(s->config.register_wait_ms);
+      VmdClock::now() + std::chrono::milliseconds(c->server->config.register_wait_ms);
+  End end = End::kError;
   while (true) {
     c->read_buffer = buf.size();
-    // The replies held for the frames handled so far leave before anything
-    // that may wait for the client.
-    if (!IpcWholeFrameAt(buf.Held(have), c->frame_cap.load())) WriteHeldNow(c);
-    {
-      PlatUniqueLock lock(c->mu);
-      if (c->queued_bytes > kQueueLimit && c->held > 0) {
-        // The writer's writes are what this waits for: it takes what was held.
-        c->held = 0;
-        c->cv.notify_all();
-      }
-      c->cv.wait(lock, [c]() PLAT_REQUIRES(c->mu) {
-        return c->stopping || c->closing || c->queued_bytes <= kQueueLimit;
-      });
-    }
-    // A whole frame at the front of `buf` is handled without another read.
-    if (have >= 4) {
-      uint32_t len = IpcGet32(buf.Held(have), 0);
-      if (len == 0) {
-        memmove(buf.data(), buf.data() + 4, have - 4);
-        have -= 4;
-        c->buffers_read++;
-        VmdRecordFrame(s, c, true, {});
-        bool ignore;
-        {
-          PlatMutexGuard sl(s->links.mu);
-          ignore = s->links.behaviour.ignore_disconnect;
-        }
-        if (!ignore) return End::kDisconnect;
-        VmdLog(s, "connection %u: disconnect frame ignored", c->id);
+    BeforeRead(c, buf.Held(have));
+    switch (TakeFrame(c, &buf, &have, &end, why)) {
+      case Next::kFrame:
         continue;
-      }
-      const uint32_t cap = c->frame_cap.load();
-      const IpcLengthCheck lengthCheck = IpcLengthWordCheck(len, cap);
-      if (lengthCheck == IpcLengthCheck::TopBit) {
-        *why = "frame length 0x" + [&] {
-          char t[16];
-          snprintf(t, sizeof t, "%08X", len);
-          return std::string(t);
-        }() + " has the top bit set";
-        return End::kBad;
-      }
-      if (len < 4) {
-        *why =
-            "frame of " + std::to_string(len) + " bytes is shorter than a message kind and status";
-        return End::kBad;
-      }
-      if (lengthCheck == IpcLengthCheck::AboveCap) {
-        *why = TooLong(len, cap);
-        return End::kBad;
-      }
-      if (have >= size_t(len) + 4) {
-        c->buffers_read++;
-        std::span<const uint8_t> msg(buf.data() + 4, len);
-        VmdRecordFrame(s, c, true, msg);
-        c->read_ahead = IpcWholeFrameAt(buf.Held(have).subspan(4 + len), c->frame_cap.load());
-        if (!VmdHandleMessage(c, msg, why)) return End::kBad;
-        memmove(buf.data(), buf.data() + 4 + len, have - 4 - len);
-        have -= 4 + len;
-        // A large frame's room goes back once it is handled.
-        if (have <= kReadChunk) buf.Shrink(have);
-        continue;
-      }
+      case Next::kEnd:
+        return end;
+      case Next::kRead:
+        break;
     }
-    // The buffer grows with the bytes that arrive, not with what a length
-    // word claims, and a frame the budget has no room for left ends its link
-    // as one beyond the link's own cap does.
-    if (have == buf.size()) {
-      const uint32_t len = IpcGet32(buf.Held(have), 0);
-      size_t room = 0;
-      if (!buf.Grow(std::min(size_t(len) + 4, std::max(2 * buf.size(), kReadChunk)), &room)) {
-        *why = TooLong(len, room - 4) + " that the frames being read on other links leave of " +
-               std::to_string(s->config.read_budget) + " bytes";
-        return End::kBad;
-      }
-    }
-    if (c->user.load() == 0 && !ReadableBefore(c->fd, registerBy)) {
-      *why = "not registered within " + std::to_string(s->config.register_wait_ms) + " ms";
-      return End::kIdle;
-    }
-    ssize_t k = PlatSocketRead(c->fd, buf.data() + have, buf.size() - have);
-    c->calls_read++;
-    {
-      PlatMutexGuard lock(c->mu);
-      if (c->stopping) return End::kStopped;
-    }
-    if (k == 0) return have == 0 ? End::kEof : (*why = "link ended inside a frame", End::kError);
-    if (k < 0) {
-      *why = strerror(errno);
-      return End::kError;
-    }
-    have += size_t(k);
-    c->bytes_read += uint64_t(k);
+    if (!ReadMore(c, &buf, &have, registerBy, &end, why)) return end;
   }
 }
 

@@ -46,6 +46,7 @@ struct VmdConfig {
   std::string bip_broadcast;
   std::string log_path;    // empty: log lines go to stderr
   bool log_quiet = false;  // keep log lines in memory only
+  size_t log_keep = 4000;  // the last lines kept in memory (VmdLogLines)
   bool frame_log = false;  // keep the frame log (VmdFrames); for tests
   int register_wait_ms = kVmdRegisterWaitMs;
   size_t max_links = kVmdMaxLinks;

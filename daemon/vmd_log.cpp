@@ -1,5 +1,6 @@
 // The daemon's log lines: to its file, or to stderr unless it is quiet, and
 // the last of them kept for tests.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -7,8 +8,6 @@
 #include "daemon/vmd_internal.h"
 
 namespace {
-
-constexpr size_t kLogKeep = 4000;
 
 void Write(VmdLogBook* log, const char* fmt, va_list ap) {
   char msg[512];
@@ -20,16 +19,32 @@ void Write(VmdLogBook* log, const char* fmt, va_list ap) {
   char stamp[32];
   strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &t);
   char line[600];
-  snprintf(line, sizeof line, "%s.%03ld velmorad: %s", stamp, ts.tv_nsec / 1000000, msg);
+  const int n =
+      snprintf(line, sizeof line, "%s.%03ld velmorad: %s\n", stamp, ts.tv_nsec / 1000000, msg);
+  const size_t length = n <= 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
+  if (length > 0) line[length - 1] = '\n';  // kept when the line was cut
   PlatMutexGuard lock(log->mu);
   if (log->file) {
-    fprintf(log->file, "%s\n", line);
-    fflush(log->file);
+    // A FIFO whose reader stalls costs lines, not the daemon; the first
+    // line that gets through again says how many were lost.
+    if (log->lost > 0) {
+      char note[160];
+      const int m =
+          snprintf(note, sizeof note,
+                   "%s.%03ld velmorad: %llu log lines lost (the log's reader did not "
+                   "keep up)\n",
+                   stamp, ts.tv_nsec / 1000000, static_cast<unsigned long long>(log->lost));
+      if (m > 0 && PlatAppendFileWrite(log->file, note, std::min(size_t(m), sizeof note - 1)))
+        log->lost = 0;
+    }
+    if (log->lost > 0 || !PlatAppendFileWrite(log->file, line, length)) ++log->lost;
   } else if (!log->quiet) {
-    fprintf(stderr, "%s\n", line);
+    fputs(line, stderr);
   }
-  log->lines.emplace_back(msg);
-  if (log->lines.size() > kLogKeep) log->lines.pop_front();
+  if (log->keep > 0) {
+    log->lines.emplace_back(msg);
+    if (log->lines.size() > log->keep) log->lines.pop_front();
+  }
   log->cv.notify_all();
 }
 

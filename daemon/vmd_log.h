@@ -15,6 +15,7 @@
 
 #include "daemon/vmd_bip.h"
 #include "daemon/vmd_core.h"
+#include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_mutex.h"
 
 // The lines of one kind of event from one sender (or from the senders past
@@ -37,8 +38,10 @@ struct VmdLogBook {
   PlatMutex mu;
   std::condition_variable cv;
   // Set before the server's threads start, and after they end.
-  FILE* file = nullptr;  // owned when opened from config.log_path
-  bool quiet = false;    // without a file, nothing goes to stderr
+  PlatAppendFile* file = nullptr;         // owned when opened from config.log_path
+  size_t keep = 4000;                     // lines kept in `lines`
+  bool quiet = false;                     // without a file, nothing goes to stderr
+  uint64_t lost PLAT_GUARDED_BY(mu) = 0;  // lines the file did not take
   std::deque<std::string> lines PLAT_GUARDED_BY(mu);
   PlatMutex limit_mu;
   std::vector<VmdLogRun> runs PLAT_GUARDED_BY(limit_mu);

@@ -96,7 +96,9 @@ int ListenUnix(VmdServer* s, const std::string& path, std::string* error) {
       *error = path + " exists and is not a socket";
       return -1;
     }
-    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a live daemon whose queue is full (or that is stopped)
+    // answers EAGAIN at once instead of holding this start-up.
+    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (probe < 0) {
       *error = VmdErrno("socket");
       return -1;
@@ -104,7 +106,7 @@ int ListenUnix(VmdServer* s, const std::string& path, std::string* error) {
     int rc = connect(probe, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     int err = errno;
     close(probe);
-    if (rc == 0) {
+    if (rc == 0 || err == EAGAIN || err == EINPROGRESS) {
       *error = path + " is in use by a running daemon";
       return -1;
     }
@@ -270,7 +272,7 @@ void CloseListeners(VmdServer* s) {
     if (fd >= 0) close(fd);
     fd = -1;
   }
-  if (s->log.file) fclose(s->log.file);
+  PlatAppendFileClose(s->log.file);
   s->log.file = nullptr;
 }
 
@@ -292,11 +294,14 @@ VmdServer* VmdStart(const VmdConfig& config, std::string* error) {
   s->config = config;
   s->start_time = time(nullptr);
   s->log.quiet = config.log_quiet;
+  s->log.keep = config.log_keep;
   std::string err;
   if (config.pipe_path.empty() && !config.tcp) err = "nothing to listen on";
   if (err.empty() && !config.log_path.empty()) {
-    s->log.file = fopen(config.log_path.c_str(), "a");
-    if (!s->log.file) err = VmdErrno("cannot open log file " + config.log_path);
+    // Never waits: a FIFO without a reader is refused here.
+    std::string why;
+    s->log.file = PlatAppendFileOpen(config.log_path.c_str(), nullptr, &why);
+    if (!s->log.file) err = "cannot open log file " + config.log_path + ": " + why;
   }
   if (err.empty() && pipe2(s->wake, O_CLOEXEC) != 0) err = VmdErrno("pipe");
   if (err.empty() && !config.pipe_path.empty())

@@ -1,6 +1,7 @@
 // What a client sends, through the daemon's side of a link: an in-process
 // daemon core takes the stream from a local socket, piece by piece
-// (fuzz_pieces.h), splits it into frames and handles each request. Whatever
+// (fuzz_pieces.h: the link's reader writes each one itself when it finds
+// the socket empty), splits it into frames and handles each request. Whatever
 // comes, the link ends within the deadline once the client stops sending,
 // and every few inputs a well-behaved client must still be served.
 //
@@ -20,6 +21,7 @@
 #include "daemon/vmd_core.h"
 #include "fuzz/fuzz_pieces.h"
 #include "runtime/ipc/ipc_frame.h"
+#include "runtime/platform/plat_socket.h"
 
 namespace {
 
@@ -41,21 +43,30 @@ void Setup() {
   VmdConfig c;
   c.pipe_path = g_path;
   c.log_quiet = true;
+  // Nothing an input leaves behind for the next one: libFuzzer's leak
+  // check after each input that allocated more than it freed scans the
+  // whole heap, and those scans took half the time.
+  c.log_keep = 0;
   VmdSiteDefaults(&c.site);
   std::string error;
   g_server = VmdStart(c, &error);
   Require(g_server != nullptr);
+  PlatSetSocketIdleFn(FuzzFeedIdle);
 }
 
-int Connect() {
+int Socket() {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  Require(fd >= 0);
+  return fd;
+}
+
+// Connects fd; the link's reader starts only now.
+void Connect(int fd) {
   sockaddr_un sa{};
   sa.sun_family = AF_UNIX;
   std::memcpy(sa.sun_path, g_path.c_str(), g_path.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  Require(fd >= 0);
   Require(connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0);
   ++g_links;
-  return fd;
 }
 
 // Takes what the daemon sent; false once it has ended the link.
@@ -87,7 +98,8 @@ void Wait(int fd, int* spins) {
 
 // A client that registers and reads a value gets both answers.
 void Served() {
-  int fd = Connect();
+  int fd = Socket();
+  Connect(fd);
   const uint32_t link = g_links;
   IpcRegisterRequest rq;
   IpcRegisterRequestInit(&rq);
@@ -118,40 +130,22 @@ void Served() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (g_server == nullptr) Setup();
-  const auto pieces = FuzzPieces({data, size});
-  int fd = Connect();
+  // The feed is in place before the link's reader can look for bytes: it
+  // writes the first piece when it first finds none.
+  int fd = Socket();
+  FuzzFeedStart(fd, FuzzPieces({data, size}));
+  Connect(fd);
   const uint32_t link = g_links;
   const auto end = Clock::now() + kDeadline;
-  bool open = true;
-  for (std::span<const uint8_t> piece : pieces) {
-    // The daemon stops reading a client that does not read its replies:
-    // take them while the piece goes out and until the daemon has read it.
-    int spins = 0;
-    for (size_t done = 0; open && done < piece.size();) {
-      ssize_t w = send(fd, piece.data() + done, piece.size() - done, MSG_NOSIGNAL);
-      if (w > 0) done += size_t(w);
-      if (w < 0 && errno != EAGAIN && errno != EINTR) open = false;
-      open = open && Drain(fd);
-      Require(Clock::now() < end);
-      if (w <= 0) Wait(fd, &spins);
-    }
-    while (open && !FuzzTaken(fd)) {
-      open = Drain(fd);
-      Require(Clock::now() < end);
-      Wait(fd, &spins);
-    }
-    if (!open) break;
-  }
-  // Once the client stops, the link ends: at the end of the stream if
-  // nothing ended it before.
-  shutdown(fd, SHUT_WR);
-  int spins = 0;
-  while (Drain(fd)) {
+  // The link ends once the client stops, at the end of the stream if
+  // nothing ended it before. Its replies are taken now and then: the daemon
+  // stops reading (and writing to) a client that does not read them.
+  while (!VmdWaitEnded(g_server, link, 5)) {
+    Drain(fd);
     Require(Clock::now() < end);
-    Wait(fd, &spins);
   }
+  FuzzFeedStart(-1, {});
   close(fd);
-  Require(VmdWaitEnded(g_server, link, 20000));
   if (link % 64 == 0) Served();
   return 0;
 }

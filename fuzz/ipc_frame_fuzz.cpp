@@ -1,6 +1,7 @@
 // What a daemon sends, through the client's frame reader and frame check.
-// The stream is written into a socket pair piece by piece (fuzz_pieces.h)
-// and read frame by frame as the link's reader thread reads it. Each frame
+// The stream is written into a socket pair piece by piece (fuzz_pieces.h),
+// each piece by the reader when it finds the socket empty, and read frame
+// by frame as the link's reader thread reads it. Each frame
 // the reader returns must be exactly the next frame of the stream, a length
 // word must be refused exactly when it has its top bit set or passes the
 // cap, and a checked frame is then read as the transaction layer reads it.
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "fuzz/fuzz_pieces.h"
 #include "runtime/ipc/ipc_frame.h"
@@ -21,6 +21,7 @@
 #include "runtime/ipc/ipc_transport.h"
 #include "runtime/osa/osa.h"
 #include "runtime/platform/plat_debug.h"
+#include "runtime/platform/plat_socket.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ constexpr uint32_t kCaps[] = {IPC_MAX_FRAME, 100, IPC_POOL_MSG_AREA, 300};
 bool Setup() {
   setenv("VELMORA_REGISTRY", "/nonexistent/velmora-fuzz.reg", 1);
   PlatSetDebugSink([](void*, const char*) {}, nullptr);
+  PlatSetSocketIdleFn(FuzzFeedIdle);
   return OsaInit() != nullptr && IpcMsgPoolAcquire();
 }
 
@@ -67,15 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int fds[2];
   Require(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0);
-  std::atomic<bool> done{false};
-  std::thread writer([&] {
-    for (std::span<const uint8_t> piece : pieces) {
-      if (done.load() || !FuzzSend(fds[1], piece)) break;
-      while (!done.load() && !FuzzTaken(fds[1]))
-        std::this_thread::yield();
-    }
-    shutdown(fds[1], SHUT_WR);
-  });
+  FuzzFeedStart(fds[1], pieces);
 
   IpcReadCarry carry{};
   size_t at = 0;  // where the next frame starts in the stream
@@ -108,10 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IpcMsgFree(msg);
     if (!go) break;
   }
-  done = true;
+  FuzzFeedStart(-1, {});
   IpcMsgFree(carry.msg);
-  shutdown(fds[0], SHUT_RDWR);
-  writer.join();
   close(fds[0]);
   close(fds[1]);
   Require(IpcMsgPoolGetStats().heldMsgs == 0);

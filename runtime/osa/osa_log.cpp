@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "runtime/osa/osa.h"
 #include "runtime/osa/osa_internal.h"
@@ -98,10 +99,15 @@ bool OsaLogOpen(void) {
     OsaLogRegistryDetail();
     return false;
   }
+  // Opened under the machine-wide start-up lock: the open never waits (a
+  // FIFO without a reader fails here), so no other process's start-up
+  // waits on this one's log.
   int32_t error = 0;
-  PlatAppendFile* file = PlatAppendFileOpen(name, &error);
+  std::string why;
+  PlatAppendFile* file = PlatAppendFileOpen(name, &error, &why);
   if (!file) {
     OsaLog(OSA_LOG_ERROR, "Cannot open specified log file: Error=%" PRId32, error);
+    OsaLog(OSA_LOG_ERROR, "Log file: %s: %s", name, why.c_str());
     return false;
   }
   PlatMutexGuard guard(g_log_lock);

@@ -1,38 +1,94 @@
 #include "runtime/platform/plat_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 struct PlatAppendFile {
   int fd;
+  bool pipe_like;  // not a regular file: written without waiting
 };
 
-PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error) {
-  const int fd = path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error, std::string* why) {
+  // O_NONBLOCK: a FIFO with no reader fails with ENXIO instead of waiting
+  // for one.
+  const int fd =
+      path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644)
+           : -1;
   if (fd < 0) {
-    if (error) *error = path ? static_cast<int32_t>(errno) : EINVAL;
+    const auto err = path ? static_cast<int32_t>(errno) : EINVAL;
+    if (error) *error = err;
+    if (why) {
+      struct stat st;
+      if (err == ENXIO && path && stat(path, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        *why = "a FIFO with no reader";
+      } else {
+        *why = strerror(err);
+      }
+    }
     return nullptr;
   }
-  auto* file = new (std::nothrow) PlatAppendFile{fd};
+  // A regular file never blocks a write for long: write it as usual. Others
+  // (a FIFO, a terminal) stay non-blocking, so a stalled reader costs lines,
+  // not the writer.
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  }
+  auto* file = new (std::nothrow) PlatAppendFile{fd, !regular};
   if (!file) {
     close(fd);
     if (error) *error = ENOMEM;
+    if (why) *why = strerror(ENOMEM);
   }
   return file;
 }
 
+namespace {
+
+bool WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size) {
   if (!file) return false;
-  ssize_t n;
-  do {
-    n = write(file->fd, data, size);
-  } while (n < 0 && errno == EINTR);
-  return n >= 0 && static_cast<size_t>(n) == size;
+  const auto* bytes = static_cast<const char*>(data);
+  if (!file->pipe_like) return WriteAll(file->fd, bytes, size);
+  // A FIFO whose reader has gone raises SIGPIPE in the writing thread: a log
+  // line must not end the process, so the signal is held back for the write
+  // and taken if the write raised it.
+  sigset_t pipe, old, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, &old);
+  sigpending(&pending);
+  const bool before = sigismember(&pending, SIGPIPE) == 1;
+  const bool ok = WriteAll(file->fd, bytes, size);
+  if (!ok && errno == EPIPE && !before) {
+    const timespec none{};
+    while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ok;
 }
 
 void PlatAppendFileClose(PlatAppendFile* file) {

@@ -9,10 +9,18 @@
 struct PlatAppendFile;
 
 // Opens path for appending, creating it (mode 0644) when missing; NULL with
-// the system's error number in error (may be NULL) when it cannot.
-PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error);
+// the system's error number in error and its text in why (either may be
+// NULL) when it cannot: the system's text ("No such file or directory"), or
+// "a FIFO with no reader" for ENXIO. Every file the system writes is opened here:
+// the open never blocks, so a FIFO without a reader fails at once instead
+// of holding up whoever opens it, and a FIFO with one is a fair target.
+PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error, std::string* why = nullptr);
 // Appends the bytes with one write, so that lines of processes appending to
-// the same file stay whole; false when not all of them were written.
+// the same file stay whole; false when not all of them were written. A
+// FIFO, terminal or other device is written without waiting: when its
+// reader does not keep up (or is gone) the write fails at once rather than
+// holding up the writer. Up to PIPE_BUF bytes reach a FIFO whole or not at
+// all.
 bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size);
 // NULL is no file.
 void PlatAppendFileClose(PlatAppendFile* file);

@@ -3,16 +3,43 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 
-ssize_t PlatSocketRead(int fd, void* into, size_t room) {
+namespace {
+
+std::atomic<PlatSocketIdleFn> g_idle_fn{nullptr};
+
+}  // namespace
+
+ssize_t PlatSocketRead(int fd, void* into, size_t room, int waitMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
   for (;;) {
     const ssize_t r = recv(fd, into, room, MSG_DONTWAIT);
     if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return r;
     if (errno == EINTR) continue;
+    if (const PlatSocketIdleFn idle = g_idle_fn.load(std::memory_order_relaxed)) idle(fd);
+    int timeout = -1;
+    if (waitMs >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) {
+        errno = EAGAIN;
+        return -1;
+      }
+      timeout = static_cast<int>(left);
+    }
     pollfd p{fd, POLLIN, 0};
     // Readable, the end of the stream and an error all end the wait; the
     // read then tells which.
-    if (poll(&p, 1, -1) < 0 && errno != EINTR) return -1;
+    const int n = poll(&p, 1, timeout);
+    if (n < 0 && errno != EINTR) return -1;
+    if (n == 0) {
+      errno = EAGAIN;
+      return -1;
+    }
   }
 }
+
+PlatSocketIdleFn PlatSetSocketIdleFn(PlatSocketIdleFn fn) { return g_idle_fn.exchange(fn); }

@@ -271,6 +271,88 @@ TEST_F(Cli, ServesUntilSigintOrSigtermThenCleansUp) {
   }
 }
 
+// A FIFO nobody reads is no log: the start stops at once with the path and
+// the cause, instead of waiting in the open where no signal reaches it.
+TEST_F(Cli, ALogFifoWithoutAReaderStopsTheStartAtOnce) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  const std::string fifo = dir_ + "/log.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Child d = Spawn(dir_, {"--log", fifo, "--pipe", "x"});
+  EXPECT_EQ(Wait(&d), 1);
+  EXPECT_EQ(ReadTextFile(d.err_path),
+            "velmorad: cannot open log file " + fifo + ": a FIFO with no reader\n");
+  EXPECT_NE(access((dir_ + "/x").c_str(), F_OK), 0) << "nothing served";
+}
+
+// A FIFO with a reader takes the log lines. A reader that stops reading
+// costs lines, never the daemon: it goes on serving and stops on SIGTERM,
+// and once the reader reads again the next line says how many were lost.
+TEST_F(Cli, ALogFifoWithAReaderTakesTheLinesAndAStalledOneHoldsNothingUp) {
+  TestDeadline deadline(std::chrono::seconds(90));
+  const std::string fifo = dir_ + "/log.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  // The smallest FIFO, so that a few hundred lines fill it.
+  const int capacity = fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
+  std::string text;
+  auto drain = [&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<size_t>(n));
+    return text;
+  };
+  const std::string sock = dir_ + "/v";
+  Child d = Spawn(dir_, {"--log", fifo, "--pipe", "v"});
+  ASSERT_TRUE(WaitUntil([&] { return drain().find("listening on " + sock) != std::string::npos; }))
+      << ReadTextFile(d.err_path);
+  // Each registered link has had its lines written (or dropped): far more
+  // than the FIFO holds.
+  auto fill = [&] {
+    for (int i = 0; i < 150; ++i) {
+      RawClient c;
+      if (!RawConnectUnix(&c, sock) || Register(&c).size() != 28u) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(fill());
+  text.clear();
+  drain();
+  RawClient c;
+  ASSERT_TRUE(RawConnectUnix(&c, sock));
+  ASSERT_EQ(Register(&c).size(), 28u);
+  ASSERT_TRUE(WaitUntil([&] { return drain().find("registered user") != std::string::npos; }));
+  EXPECT_NE(text.find(" log lines lost (the log's reader did not keep up)\n"), std::string::npos)
+      << text;
+  // Whole lines only, each behind its time stamp.
+  EXPECT_EQ(text.back(), '\n');
+  for (size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+    EXPECT_EQ(text.substr(pos, end - pos).find(" velmorad: "), strlen("2026-01-01 00:00:00.000"))
+        << text.substr(pos, end - pos);
+  RawClose(&c);
+  ASSERT_TRUE(fill());
+  kill(d.pid, SIGTERM);
+  EXPECT_EQ(Wait(&d), 0);
+  close(reader);
+}
+
+// SIGTERM stops the daemon wherever its start-up is when it comes: before
+// the signals are taken (the signal's own action), or during or after the
+// start (a clean stop, which leaves no socket behind).
+TEST_F(Cli, SigtermAtAnyPointOfTheStartStopsIt) {
+  TestDeadline deadline(std::chrono::seconds(90));
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    Child d = Spawn(dir_, {"--log", dir_ + "/daemon.log", "--pipe", "v"});
+    ASSERT_GT(d.pid, 0);
+    kill(d.pid, SIGTERM);
+    const int status = Wait(&d);
+    EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status;
+    EXPECT_NE(access((dir_ + "/v").c_str(), F_OK), 0);
+  }
+}
+
 TEST_F(Cli, StaleSocketIsReplacedAndAForeignFileIsNot) {
   std::string sock = dir_ + "/velmora";
   {

@@ -131,10 +131,12 @@ const std::string kDemoSite = ReadTextFile(VELMORA_SOURCE_DIR "/daemon/sites/dem
 
 // Links that each announce the largest frame a length word allows and send
 // 2 MiB of it hold no more than the budget, and after they close the
-// daemon is about as large as it was idle.
-TEST(DaemonMemory, ABurstOfLargeFramesIsGivenBack) {
-  TestDeadline deadline(std::chrono::seconds(90));
-  constexpr size_t kLinks = 100, kSent = 2u << 20;
+// daemon is about as large as it was idle: after the first burst and after
+// each later one alike (the allocator serves those from its heap, not from
+// mappings of their own).
+TEST(DaemonMemory, BurstsOfLargeFramesAreGivenBack) {
+  TestDeadline deadline(std::chrono::seconds(120));
+  constexpr size_t kLinks = 100, kSent = 2u << 20, kBursts = 3;
   static_assert(kLinks * kSent > 2 * kVmdReadBudget, "the burst is beyond the budget");
   TempDir temp;
   Velmorad daemon(temp.path(), kDemoSite);
@@ -142,29 +144,35 @@ TEST(DaemonMemory, ABurstOfLargeFramesIsGivenBack) {
   const size_t idle = ResidentBytes(daemon.pid());
   ASSERT_GT(idle, 0u);
   const size_t bound = 4 * idle + (32u << 20);
-  {
-    std::vector<RawClient> links(kLinks);
-    for (RawClient& c : links) {
-      ASSERT_TRUE(RawConnectUnix(&c, temp.path() + "/velmora"));
-      ASSERT_EQ(Ask(&c, RegistrationFor(0xFFFFFFFFu)).size(), 28u);
-    }
-    Bytes head(4);
-    IpcPut32(head, 0, 0x7FFFFFFFu);
-    const Bytes body(kSent, 0x33);
-    for (RawClient& c : links)
-      if (RawSend(&c, head)) RawSend(&c, body);  // a refused link ends while it is written
-    ExpectResidentBelow(daemon.pid(), bound + kVmdReadBudget, idle);
-  }
+  // What stays after a burst: the log lines kept for tests, and what the
+  // links' threads left in the allocator's arenas.
+  const size_t after = idle + (16u << 20);
   size_t read = 0, refused = 0;
-  ASSERT_TRUE(WaitUntil([&] {
-    const std::string log = daemon.Log();
-    read = Count(log, "link ended inside a frame");
-    refused = Count(log, "frames being read on other links leave");
-    return read + refused == kLinks;
-  }));
+  for (size_t burst = 1; burst <= kBursts; ++burst) {
+    SCOPED_TRACE(burst);
+    {
+      std::vector<RawClient> links(kLinks);
+      for (RawClient& c : links) {
+        ASSERT_TRUE(RawConnectUnix(&c, temp.path() + "/velmora"));
+        ASSERT_EQ(Ask(&c, RegistrationFor(0xFFFFFFFFu)).size(), 28u);
+      }
+      Bytes head(4);
+      IpcPut32(head, 0, 0x7FFFFFFFu);
+      const Bytes body(kSent, 0x33);
+      for (RawClient& c : links)
+        if (RawSend(&c, head)) RawSend(&c, body);  // a refused link ends while it is written
+      ExpectResidentBelow(daemon.pid(), bound + kVmdReadBudget, idle);
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::string log = daemon.Log();
+      read = Count(log, "link ended inside a frame");
+      refused = Count(log, "frames being read on other links leave");
+      return read + refused == burst * kLinks;
+    }));
+    ExpectResidentBelow(daemon.pid(), after, idle);
+  }
   EXPECT_GT(read, 0u);
   EXPECT_GT(refused, 0u);
-  ExpectResidentBelow(daemon.pid(), bound, idle);
 }
 
 // The UDP ports of the B/IP port's router and its devices, as the log names

@@ -177,6 +177,18 @@ TEST_F(PexilE2e, ADeviceThatDoesNotAnswerTimesOut) {
            5);
 }
 
+// The global broadcast is no address of a read: it carries no MAC, and a
+// confirmed request goes to one device. Nothing is sent.
+TEST_F(PexilE2e, AReadToTheGlobalBroadcastIsAnInvalidAddress) {
+  const std::string failed = "Couldn't Read Property\nVelmora Status Code 37: Invalid address\n";
+  const std::string request = "Object (device,4194303)\nProperty ID : object-name (77)\n";
+  RunCases({{{"-n-1", "-a", "14", "-t", "8", "-o", "4194303", "-p", "77"},
+             "Device Address: {65535,X'14'}\n" + request + failed},
+            {{"-n", "65535", "-a", "14", "-t", "8", "-o", "4194303", "-p", "77"},
+             "Device Address: {65535,X'14'}\n" + request + failed}},
+           5);
+}
+
 TEST(PexilAlone, WithoutDaemonTheLibraryDoesNotStart) {
   TestDeadline deadline{std::chrono::seconds(60)};
   TempDir temp;

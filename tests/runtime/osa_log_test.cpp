@@ -1,6 +1,9 @@
 // The log: line formats with and without a log file, cutting, and the
 // LogFile setting's failure paths.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -10,6 +13,7 @@
 #include "runtime/osa/osa.h"
 #include "runtime/platform/plat_time.h"
 #include "tests/runtime/support/osa_fixture.h"
+#include "tests/support/deadline.h"
 
 namespace {
 
@@ -165,8 +169,107 @@ TEST_F(OsaLogTest, BadLogFileValuesFailStartUp) {
 TEST_F(OsaLogTest, LogFileThatCannotBeOpenedFailsStartUp) {
   WriteRegistry(RegistryWithLogFile(dir_.File("no/such/dir/velmora.log")));
   EXPECT_EQ(OsaInit(), nullptr);
-  EXPECT_EQ(debug_.Lines(),
-            std::vector<std::string>{"VELMORA ERROR: Cannot open specified log file: Error=2\n"});
+  EXPECT_EQ(debug_.Lines(), (std::vector<std::string>{
+                                "VELMORA ERROR: Cannot open specified log file: Error=2\n",
+                                "VELMORA ERROR: Log file: " + dir_.File("no/such/dir/velmora.log") +
+                                    ": No such file or directory\n"}));
+}
+
+// The log is opened under the machine-wide start-up lock: a FIFO that
+// nobody reads fails this start-up at once, and another process with a
+// good store starts meanwhile instead of waiting for the lock.
+TEST_F(OsaLogTest, AFifoWithoutReaderFailsStartUpAndAnotherProcessStillStarts) {
+  const std::string fifo = dir_.File("log.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string fifoStore = dir_.File("fifo.reg");
+  WriteTextFile(fifoStore, RegistryWithLogFile(fifo));
+  WriteRegistry("");
+  EXPECT_TRUE(RunInChildren(
+      2,
+      [&](int i) {
+        if (i == 1) return OsaInit() != nullptr && OsaTerm() ? 0 : 1;
+        setenv("VELMORA_REGISTRY", fifoStore.c_str(), 1);
+        if (OsaInit() != nullptr) return 1;
+        const std::vector<std::string> expected = {
+            "VELMORA ERROR: Cannot open specified log file: Error=6\n",
+            "VELMORA ERROR: Log file: " + fifo + ": a FIFO with no reader\n"};
+        return debug_.Lines() == expected ? 0 : 2;
+      },
+      std::chrono::seconds(30)));
+}
+
+// A FIFO with a reader is a fair log: the lines reach the reader.
+TEST_F(OsaLogTest, AFifoWithAReaderTakesTheLines) {
+  PlatSetTickCountFn(Tick1234);
+  PlatSetProcessIdFn(Pid567);
+  const std::string fifo = dir_.File("log.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  WriteRegistry(RegistryWithLogFile(fifo));
+  ASSERT_NE(OsaInit(), nullptr);
+  OsaLog(OSA_LOG_ERROR, "to the reader");
+  char buffer[256];
+  const ssize_t n = read(reader, buffer, sizeof buffer);
+  close(reader);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)),
+            "     1234: [567] ERROR: to the reader\r\n");
+}
+
+// A reader that goes away costs the lines, not the process: the write's
+// SIGPIPE is taken, and a later reader gets the lines again.
+TEST_F(OsaLogTest, AFifoWhoseReaderLeavesDoesNotEndTheProcess) {
+  PlatSetTickCountFn(Tick1234);
+  PlatSetProcessIdFn(Pid567);
+  const std::string fifo = dir_.File("log.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  WriteRegistry(RegistryWithLogFile(fifo));
+  ASSERT_NE(OsaInit(), nullptr);
+  close(reader);
+  OsaLog(OSA_LOG_ERROR, "nobody reads this");
+  sigset_t pending;
+  ASSERT_EQ(sigpending(&pending), 0);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+  reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  OsaLog(OSA_LOG_ERROR, "read again");
+  char buffer[256];
+  const ssize_t n = read(reader, buffer, sizeof buffer);
+  close(reader);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "     1234: [567] ERROR: read again\r\n");
+}
+
+// A reader that stops reading costs lines, never the logging thread: the
+// lines that do not fit the FIFO are dropped.
+TEST_F(OsaLogTest, AFifoWhoseReaderStopsReadingDoesNotHoldUpTheLog) {
+  TestDeadline deadline(std::chrono::seconds(30));
+  PlatSetTickCountFn(Tick1234);
+  PlatSetProcessIdFn(Pid567);
+  const std::string fifo = dir_.File("log.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  WriteRegistry(RegistryWithLogFile(fifo));
+  ASSERT_NE(OsaInit(), nullptr);
+  const long capacity = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  // Twice what the FIFO holds, and more.
+  const std::string text(500, 'z');
+  for (long written = 0; written < 2 * capacity + 4096; written += 500)
+    OsaLog(OSA_LOG_INFO, "%s", text.c_str());
+  // What the reader finds is whole lines.
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<size_t>(n));
+  close(reader);
+  ASSERT_FALSE(got.empty());
+  EXPECT_LE(got.size(), static_cast<size_t>(capacity));
+  EXPECT_EQ(got.size() % (got.find("\r\n") + 2), 0u);
 }
 
 TEST_F(OsaLogTest, UnreadableRegistryFailsStartUpWithTheLine) {

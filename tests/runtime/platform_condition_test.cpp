@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -143,6 +144,55 @@ TEST(PlatformSocketRead, EndsAtTheEndOfTheStreamAndOnShutdown) {
   EXPECT_EQ(PlatSocketRead(sv[0], &c, 1), 0);  // the peer closed
   close(sv[0]);
   EXPECT_EQ(PlatSocketRead(-1, &c, 1), -1);
+}
+
+// A read with a wait ends with EAGAIN when nothing came in time, and takes
+// what is there without waiting.
+TEST(PlatformSocketRead, AWaitEndsWithNothingOrWithWhatCame) {
+  TestDeadline deadline(milliseconds(60000));
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  char c = 0;
+  for (int wait : {0, 20}) {
+    errno = 0;
+    EXPECT_EQ(PlatSocketRead(sv[1], &c, 1, wait), -1) << wait;
+    EXPECT_EQ(errno, EAGAIN) << wait;
+  }
+  ASSERT_EQ(send(sv[0], "z", 1, 0), 1);
+  EXPECT_EQ(PlatSocketRead(sv[1], &c, 1, 0), 1);
+  EXPECT_EQ(c, 'z');
+  close(sv[0]);
+  EXPECT_EQ(PlatSocketRead(sv[1], &c, 1, 20), 0);
+  close(sv[1]);
+}
+
+// The idle call comes only when the read finds nothing, with the socket, and
+// what it writes there is read at once.
+int g_idle_peer = -1;
+std::vector<int> g_idle_calls;
+void FeedOne(int fd) {
+  g_idle_calls.push_back(fd);
+  ASSERT_EQ(send(g_idle_peer, "f", 1, 0), 1);
+}
+
+TEST(PlatformSocketRead, TheIdleCallComesBeforeAWait) {
+  TestDeadline deadline(milliseconds(60000));
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  g_idle_peer = sv[0];
+  g_idle_calls.clear();
+  ASSERT_EQ(PlatSetSocketIdleFn(FeedOne), nullptr);
+  ASSERT_EQ(send(sv[0], "a", 1, 0), 1);
+  char c = 0;
+  EXPECT_EQ(PlatSocketRead(sv[1], &c, 1), 1);
+  EXPECT_EQ(c, 'a');
+  EXPECT_TRUE(g_idle_calls.empty());
+  EXPECT_EQ(PlatSocketRead(sv[1], &c, 1), 1);
+  EXPECT_EQ(c, 'f');
+  EXPECT_EQ(g_idle_calls, std::vector<int>{sv[1]});
+  EXPECT_EQ(PlatSetSocketIdleFn(nullptr), FeedOne);
+  close(sv[0]);
+  close(sv[1]);
 }
 
 }  // namespace
