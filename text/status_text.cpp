@@ -284,26 +284,42 @@ const char* VelmoraRejectReasonText(const VelmoraFailure* failure) {
   return Name(kRejectReasons, VelmoraFailureGetRejectReason(failure));
 }
 
-void VelmoraPrintStatus(VelmoraStatus code, const VelmoraFailure* failure, const char* message) {
-  if (message) std::printf("%s\n", message);
-  std::printf("Velmora Status Code %d: %s\n", code, VelmoraStatusText(code));
-  if (!failure) return;
+size_t VelmoraFailureDetailText(char* dest, size_t room, VelmoraStatus code,
+                                const VelmoraFailure* failure) {
+  if (!dest || room == 0 || !failure) return 0;
+  int n = 0;
   switch (code) {
     case VELMORA_STATUS_BACNET_ERROR:
-      std::printf("BACnet Error Class, Code %d, %d: %s, %s\n",
-                  int(VelmoraFailureGetErrorClass(failure)),
-                  int(VelmoraFailureGetErrorCode(failure)), VelmoraErrorClassText(failure),
-                  VelmoraErrorCodeText(failure));
+      n = std::snprintf(dest, room, "BACnet Error Class, Code %d, %d: %s, %s",
+                        int(VelmoraFailureGetErrorClass(failure)),
+                        int(VelmoraFailureGetErrorCode(failure)), VelmoraErrorClassText(failure),
+                        VelmoraErrorCodeText(failure));
       break;
     case VELMORA_STATUS_BACNET_REJECT:
-      std::printf("BACnet Reject Reason %d: %s\n\n", int(VelmoraFailureGetRejectReason(failure)),
-                  VelmoraRejectReasonText(failure));
+      n = std::snprintf(dest, room, "BACnet Reject Reason %d: %s",
+                        int(VelmoraFailureGetRejectReason(failure)),
+                        VelmoraRejectReasonText(failure));
       break;
     case VELMORA_STATUS_BACNET_ABORT:
-      std::printf("BACnet Abort Reason %d: %s\n", int(VelmoraFailureGetAbortReason(failure)),
-                  VelmoraAbortReasonText(failure));
+      n = std::snprintf(dest, room, "BACnet Abort Reason %d: %s",
+                        int(VelmoraFailureGetAbortReason(failure)),
+                        VelmoraAbortReasonText(failure));
       break;
     default:
       break;
   }
+  if (n <= 0 || size_t(n) >= room) {
+    dest[0] = '\0';
+    return 0;
+  }
+  return size_t(n);
+}
+
+void VelmoraPrintStatus(VelmoraStatus code, const VelmoraFailure* failure, const char* message) {
+  if (message) std::printf("%s\n", message);
+  std::printf("Velmora Status Code %d: %s\n", code, VelmoraStatusText(code));
+  char detail[256];
+  if (VelmoraFailureDetailText(detail, sizeof detail, code, failure) == 0) return;
+  // The reject's line is followed by an empty one, as it always was.
+  std::printf("%s\n%s", detail, code == VELMORA_STATUS_BACNET_REJECT ? "\n" : "");
 }

@@ -3,6 +3,8 @@
 // reports a failed call with. The texts are constant and owned here.
 #pragma once
 
+#include <cstddef>
+
 #include "bacnet/records.h"
 #include "runtime/apil/velmora_status.h"
 
@@ -14,6 +16,11 @@ const char* VelmoraErrorClassText(const VelmoraFailure* failure);
 const char* VelmoraErrorCodeText(const VelmoraFailure* failure);
 const char* VelmoraAbortReasonText(const VelmoraFailure* failure);
 const char* VelmoraRejectReasonText(const VelmoraFailure* failure);
+// The detail of a BACnet Error, Reject or Abort with a record, as the
+// status printer writes it ("BACnet Abort Reason 4: ..."), into dest; the
+// characters written, 0 for any other status or when it does not fit.
+size_t VelmoraFailureDetailText(char* dest, size_t room, VelmoraStatus code,
+                                const VelmoraFailure* failure);
 // On standard output: the message line when given, the status line, then
 // for a BACnet Error, Reject or Abort with a record the class and code or
 // the reason.

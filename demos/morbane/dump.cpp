@@ -40,27 +40,12 @@ bool IsMissingProperty(uint32_t errorCode) {
 // property and why: whatever failed, not only an Error, a Reject or an
 // Abort (an answer the library could not read is one too).
 void PrintReadMultiFallback(VelmoraStatus status, const VelmoraFailure* failure) {
-  std::printf("   ReadPropertyMultiple failed (Velmora Status Code %d: %s", int(status),
-              VelmoraStatusText(status));
-  switch (status) {
-    case VELMORA_STATUS_BACNET_ERROR:
-      std::printf("; BACnet Error Class, Code %d, %d: %s, %s",
-                  int(VelmoraFailureGetErrorClass(failure)),
-                  int(VelmoraFailureGetErrorCode(failure)), VelmoraErrorClassText(failure),
-                  VelmoraErrorCodeText(failure));
-      break;
-    case VELMORA_STATUS_BACNET_REJECT:
-      std::printf("; BACnet Reject Reason %d: %s", int(VelmoraFailureGetRejectReason(failure)),
-                  VelmoraRejectReasonText(failure));
-      break;
-    case VELMORA_STATUS_BACNET_ABORT:
-      std::printf("; BACnet Abort Reason %d: %s", int(VelmoraFailureGetAbortReason(failure)),
-                  VelmoraAbortReasonText(failure));
-      break;
-    default:
-      break;
-  }
-  std::printf("), reading property by property\n");
+  char detail[256];
+  const bool withDetail = VelmoraFailureDetailText(detail, sizeof detail, status, failure) > 0;
+  std::printf(
+      "   ReadPropertyMultiple failed (Velmora Status Code %d: %s%s%s), reading property "
+      "by property\n",
+      int(status), VelmoraStatusText(status), withDetail ? "; " : "", withDetail ? detail : "");
 }
 
 VelmoraStatus ReadElementByElement(const DeviceRecord* record,
