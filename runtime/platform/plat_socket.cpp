@@ -15,7 +15,9 @@ std::atomic<PlatSocketIdleFn> g_idle_fn{nullptr};
 
 ssize_t PlatSocketRead(int fd, void* into, size_t room, int waitMs) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
+  // Only a bounded wait reads the clock: the link's reads never do.
+  const Clock::time_point end =
+      waitMs < 0 ? Clock::time_point{} : Clock::now() + std::chrono::milliseconds(waitMs);
   for (;;) {
     const ssize_t r = recv(fd, into, room, MSG_DONTWAIT);
     if (r >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return r;
