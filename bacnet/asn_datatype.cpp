@@ -76,8 +76,8 @@ constexpr AsnDatatype kRows[] = {
     {ASN_TYPE_TIME, sizeof(VelmoraTime), AsnPlainDecode<AsnDecodeTime>, AsnEncodeTime, nullptr},
     {ASN_TYPE_OBJECT_ID, sizeof(VelmoraObjectId), AsnPlainDecode<AsnDecodeObjectId>,
      AsnEncodeObjectId, nullptr},
-    ASN_CONSTRUCTED_DATATYPES(CONSTRUCTED_ROW){ASN_TYPE_RAW_RESERVED, sizeof(VelmoraRawData),
-                                               nullptr, EncodeRaw, nullptr},
+    ASN_CONSTRUCTED_DATATYPES(CONSTRUCTED_ROW)  // codes 19 to ASN_TYPE_LAST
+    {ASN_TYPE_RAW_RESERVED, sizeof(VelmoraRawData), nullptr, EncodeRaw, nullptr},
     {ASN_TYPE_RAW_PROPRIETARY, sizeof(VelmoraRawData), nullptr, EncodeRaw, nullptr},
     {ASN_TYPE_RAW_STANDARD, sizeof(VelmoraRawData), nullptr, EncodeRaw, nullptr},
 };

@@ -62,11 +62,13 @@ void Put16(std::vector<uint8_t>* v, uint16_t x) {
 }
 
 // Each reason is a kind of its own: one sender's flood of one fault hides
-// no other.
-void Drop(VmdServer* s, const VmdBipAddress& from, const char* why) PLAT_EXCLUDES(s->bip.mu) {
+// no other. `detail`, when given, is what the line says of the reason.
+void Drop(VmdServer* s, const VmdBipAddress& from, const char* why, const std::string& detail = {})
+    PLAT_EXCLUDES(s->bip.mu) {
   uint64_t n = ++s->bip.dropped;
   VmdLogLimited(&s->log, why, from, "B/IP: datagram from %s dropped: %s (%llu dropped)",
-                VmdBipAddressText(from).c_str(), why, static_cast<unsigned long long>(n));
+                VmdBipAddressText(from).c_str(), detail.empty() ? why : detail.c_str(),
+                static_cast<unsigned long long>(n));
 }
 
 // A source that is no station's, where an answer would go to every
@@ -74,16 +76,9 @@ void Drop(VmdServer* s, const VmdBipAddress& from, const char* why) PLAT_EXCLUDE
 // datagram they send.
 void DropNoStation(VmdServer* s, const VmdBipAddress& from, const VmdBipAddress& source,
                    const char* what) PLAT_EXCLUDES(s->bip.mu) {
-  uint64_t n = ++s->bip.dropped;
-  if (source == from)
-    VmdLogLimited(&s->log, what, from,
-                  "B/IP: datagram from %s dropped: its source is %s (%llu dropped)",
-                  VmdBipAddressText(from).c_str(), what, static_cast<unsigned long long>(n));
-  else
-    VmdLogLimited(&s->log, what, from,
-                  "B/IP: datagram from %s dropped: its original source %s is %s (%llu dropped)",
-                  VmdBipAddressText(from).c_str(), VmdBipAddressText(source).c_str(), what,
-                  static_cast<unsigned long long>(n));
+  Drop(s, from, what,
+       source == from ? std::string("its source is ") + what
+                      : "its original source " + VmdBipAddressText(source) + " is " + what);
 }
 
 void Send(std::vector<VmdBipDatagram>* out, size_t from, const VmdBipAddress& to,

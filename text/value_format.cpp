@@ -81,7 +81,8 @@ constexpr CodeRow kCodeRows[] = {
     {ASN_TYPE_TEXT_UCS4, VariableRow(ValuePackedTextElement<VELMORA_CHARSET_UCS4>)},
     {ASN_TYPE_TEXT_UCS2, VariableRow(ValuePackedTextElement<VELMORA_CHARSET_UCS2>)},
     {ASN_TYPE_TEXT_ISO8859, VariableRow(ValuePackedTextElement<VELMORA_CHARSET_ISO8859>)},
-    ASN_CONSTRUCTED_DATATYPES(RECORD_ROW){ASN_TYPE_RAW_RESERVED, kRawRow},
+    ASN_CONSTRUCTED_DATATYPES(RECORD_ROW)  // codes 19 to ASN_TYPE_LAST
+    {ASN_TYPE_RAW_RESERVED, kRawRow},
     {ASN_TYPE_RAW_PROPRIETARY, kRawRow},
     {ASN_TYPE_RAW_STANDARD, kRawRow},
 };

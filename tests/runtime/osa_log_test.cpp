@@ -31,6 +31,21 @@ class OsaLogTest : public OsaTest {
     ASSERT_NE(OsaInit(), nullptr);
   }
   std::string LogText() const { return ReadTextFile(log_); }
+  // Starts the layer logging to a FIFO (its path in log_) with a reader,
+  // whose non-blocking descriptor it returns; -1 when that failed.
+  int StartWithFifoReader() {
+    PlatSetTickCountFn(Tick1234);
+    PlatSetProcessIdFn(Pid567);
+    log_ = dir_.File("log.fifo");
+    if (mkfifo(log_.c_str(), 0600) != 0) return -1;
+    const int reader = open(log_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    WriteRegistry(RegistryWithLogFile(log_));
+    if (reader >= 0 && OsaInit() == nullptr) {
+      close(reader);
+      return -1;
+    }
+    return reader;
+  }
   std::string log_;
 };
 
@@ -200,14 +215,8 @@ TEST_F(OsaLogTest, AFifoWithoutReaderFailsStartUpAndAnotherProcessStillStarts) {
 
 // A FIFO with a reader is a fair log: the lines reach the reader.
 TEST_F(OsaLogTest, AFifoWithAReaderTakesTheLines) {
-  PlatSetTickCountFn(Tick1234);
-  PlatSetProcessIdFn(Pid567);
-  const std::string fifo = dir_.File("log.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int reader = StartWithFifoReader();
   ASSERT_GE(reader, 0);
-  WriteRegistry(RegistryWithLogFile(fifo));
-  ASSERT_NE(OsaInit(), nullptr);
   OsaLog(OSA_LOG_ERROR, "to the reader");
   char buffer[256];
   const ssize_t n = read(reader, buffer, sizeof buffer);
@@ -220,20 +229,14 @@ TEST_F(OsaLogTest, AFifoWithAReaderTakesTheLines) {
 // A reader that goes away costs the lines, not the process: the write's
 // SIGPIPE is taken, and a later reader gets the lines again.
 TEST_F(OsaLogTest, AFifoWhoseReaderLeavesDoesNotEndTheProcess) {
-  PlatSetTickCountFn(Tick1234);
-  PlatSetProcessIdFn(Pid567);
-  const std::string fifo = dir_.File("log.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int reader = StartWithFifoReader();
   ASSERT_GE(reader, 0);
-  WriteRegistry(RegistryWithLogFile(fifo));
-  ASSERT_NE(OsaInit(), nullptr);
   close(reader);
   OsaLog(OSA_LOG_ERROR, "nobody reads this");
   sigset_t pending;
   ASSERT_EQ(sigpending(&pending), 0);
   EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
-  reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  reader = open(log_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   OsaLog(OSA_LOG_ERROR, "read again");
   char buffer[256];
@@ -247,14 +250,8 @@ TEST_F(OsaLogTest, AFifoWhoseReaderLeavesDoesNotEndTheProcess) {
 // lines that do not fit the FIFO are dropped.
 TEST_F(OsaLogTest, AFifoWhoseReaderStopsReadingDoesNotHoldUpTheLog) {
   TestDeadline deadline(std::chrono::seconds(30));
-  PlatSetTickCountFn(Tick1234);
-  PlatSetProcessIdFn(Pid567);
-  const std::string fifo = dir_.File("log.fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int reader = StartWithFifoReader();
   ASSERT_GE(reader, 0);
-  WriteRegistry(RegistryWithLogFile(fifo));
-  ASSERT_NE(OsaInit(), nullptr);
   const long capacity = fcntl(reader, F_GETPIPE_SZ);
   ASSERT_GT(capacity, 0);
   // Twice what the FIFO holds, and more.
