@@ -279,7 +279,7 @@ constexpr E kTimeStamp[] = {{AsnRowTime, 0, 0}, {AsnRowUnsigned, 1, 0}, {AsnRowD
 // ReadAccessResult listOfResults item ::= SEQUENCE { propertyIdentifier [2],
 //   propertyArrayIndex [3] OPTIONAL, readResult }
 constexpr E kReadResultItem[] = {
-    {AsnRowAnsweredPropertyId, 2, 0}, {AsnRowUnsigned, 3, Opt}, {AsnRowReadResult, -1, 0}};
+    {AsnRowPropertyId, 2, 0}, {AsnRowUnsigned, 3, Opt}, {AsnRowReadResult, -1, 0}};
 // readResult ::= CHOICE { propertyValue [4], propertyAccessError [5] Error }
 constexpr E kReadResult[] = {{AsnRowAnyValue, 4, 0}, {AsnRowError, 5, 0}};
 // ReadAccessResult ::= SEQUENCE { objectIdentifier [0], listOfResults [1] OPTIONAL }
@@ -530,7 +530,7 @@ constexpr E kAtomicWriteFileAck[] = {{AsnRowFilePosition, 0, 0}, {AsnRowFilePosi
 // ReadProperty-ACK ::= SEQUENCE { objectIdentifier [0], propertyIdentifier [1],
 //   propertyArrayIndex [2] OPTIONAL, propertyValue [3] }
 constexpr E kReadPropertyAck[] = {{AsnRowObjectId, 0, 0},
-                                  {AsnRowAnsweredPropertyId, 1, 0},
+                                  {AsnRowPropertyId, 1, 0},
                                   {AsnRowUnsigned, 2, Opt},
                                   {AsnRowAnyValue, 3, 0}};
 // ReadPropertyConditional-ACK ::= SEQUENCE { listOfReadAccessResults SEQUENCE OF OPTIONAL }
@@ -602,7 +602,12 @@ constexpr RowAt kRows[] = {
     {40, Prim(ASN_TAG_OCTET_STRING, ASN_TYPE_WEEK_N_DAY, 1)},  // BACnetWeekNDay
     {41, Enumerated()},
     {42, Enumerated(1024)},
-    {43, Enumerated(4194304)},
+    // A property identifier: newer revisions of BACnet assign standard
+    // properties above the 22 bits the enumeration once had, and requests
+    // name them as answers do, so any of up to four octets is one. Such a
+    // property is one the tables do not know; its value is read as any
+    // unknown property's.
+    {43, Enumerated()},
     {44, Enumerated(2)},
     {45, Enumerated(65536)},
     {46, Enumerated(65536)},

@@ -240,12 +240,6 @@ ASN_SCHEMA_ROWS(ASN_SCHEMA_ROW_CONSTANT)
 // and that bound, so the same rows check both.
 inline constexpr uint16_t AsnRowErrorClass = AsnRowEventState;
 inline constexpr uint16_t AsnRowErrorCode = AsnRowEventType;
-// The property identifier of a device's answer: newer revisions of BACnet
-// assign standard properties above the 22 bits the enumeration once had,
-// so an answer may carry any value of up to four octets. Such a property
-// is one the tables do not know, and its value is read as any unknown
-// property's.
-inline constexpr uint16_t AsnRowAnsweredPropertyId = AsnRowEnumAny;
 
 struct AsnSchemaRowName {
   std::string_view name;

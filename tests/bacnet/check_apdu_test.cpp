@@ -85,8 +85,11 @@ const Case kCases[] = {
      0x60000004},
     {"ObjectIdentifierTruncated", Pdu::Confirmed, 12, "0C 02 00 00", 0x60000004},
     {"ObjectIdentifierShort", Pdu::Confirmed, 12, "0B 02 00 00 19 4D", 0x60000004},
-    {"PropertyAtEnumerationBound", Pdu::Confirmed, 12, "0C 02 00 00 7B 1B 40 00 00", 0x60000008},
-    {"PropertyBelowEnumerationBound", Pdu::Confirmed, 12, "0C 02 00 00 7B 1B 3F FF FF", 0},
+    // Property identifiers take one to four octets: newer revisions of
+    // BACnet number standard properties above 22 bits.
+    {"PropertyOfTwentyTwoBits", Pdu::Confirmed, 12, "0C 02 00 00 7B 1B 3F FF FF", 0},
+    {"PropertyAboveTwentyTwoBits", Pdu::Confirmed, 12, "0C 02 00 00 7B 1B 40 00 00", 0},
+    {"PropertyOfFourOctets", Pdu::Confirmed, 12, "0C 02 00 00 7B 1C FF FF FF FF", 0},
     {"PropertyFiveOctets", Pdu::Confirmed, 12, "0C 02 00 00 7B 1D 05 00 00 00 00 4D", 0x60000006},
     {"ExtendedTagNumberBelow15", Pdu::Confirmed, 12, "0C 02 00 00 7B F9 0E 4D", 0x60000004},
     {"ApplicationTagInPlaceOfContext", Pdu::Confirmed, 12, "C4 02 00 00 7B 19 4D", 0x60000005},
@@ -169,6 +172,28 @@ const Case kCases[] = {
     {"SubscribeCovBooleanTwo", Pdu::Confirmed, 5, "09 12 1C 00 00 00 0A 29 02 39 0F", 0x60000006},
     {"SubscribeCovAccepted", Pdu::Confirmed, 5, "09 12 1C 00 00 00 0A 29 01 39 0F", 0},
     {"ReadRangeByPosition", Pdu::Confirmed, 26, "0C 05 00 00 01 19 83 3E 21 01 31 0A 3F", 0},
+    // Every request form that names a property, with property 4194342
+    // (40 00 26) of lighting-output 1 or 4294967295, as a current client
+    // sends them; five octets are one too many.
+    {"ReadPropertyNewProperty", Pdu::Confirmed, 12, "0C 0D 80 00 01 1B 40 00 26", 0},
+    {"ReadMultipleNewProperties", Pdu::Confirmed, 14,
+     "0C 0D 80 00 01 1E 09 55 0B 40 00 26 0C FF FF FF FF 1F", 0},
+    {"ReadMultiplePropertyOfFiveOctets", Pdu::Confirmed, 14,
+     "0C 0D 80 00 01 1E 0D 05 01 00 00 00 00 1F", 0x60000006},
+    {"WritePropertyNewProperty", Pdu::Confirmed, 15, "0C 0D 80 00 01 1B 40 00 26 3E 91 01 3F", 0},
+    {"WritePropertyOfFiveOctets", Pdu::Confirmed, 15,
+     "0C 0D 80 00 01 1D 05 01 00 00 00 00 3E 91 01 3F", 0x60000006},
+    {"WriteMultipleNewProperty", Pdu::Confirmed, 16, "0C 0D 80 00 01 1E 0B 40 00 26 2E 91 01 2F 1F",
+     0},
+    {"AddListElementNewProperty", Pdu::Confirmed, 8, "0C 0D 80 00 01 1B 40 00 26 3E 21 01 3F", 0},
+    {"CreateObjectNewProperty", Pdu::Confirmed, 10, "0E 09 36 0F 1E 0B 40 00 26 2E 91 01 2F 1F", 0},
+    {"ReadConditionalNewProperties", Pdu::Confirmed, 13,
+     "0E 09 00 1E 0B 40 00 26 29 00 3E 91 01 3F 1F 0F 1E 0C FF FF FF FF 1F", 0},
+    {"ReadRangeNewProperty", Pdu::Confirmed, 26, "0C 05 00 00 01 1B 40 00 26", 0},
+    {"SubscribeCovPropertyNewProperty", Pdu::Confirmed, 28,
+     "09 12 1C 0D 80 00 01 29 01 39 0F 4E 0B 40 00 26 4F", 0},
+    {"CovNotificationNewProperty", Pdu::Confirmed, 1,
+     "09 07 1C 02 00 03 E9 2C 0D 80 00 01 39 00 4E 0B 40 00 26 2E 44 41 AC 00 00 2F 4F", 0},
 
     // Unconfirmed requests
     {"WhoIsEmpty", Pdu::Unconfirmed, 8, "", 1},
@@ -190,6 +215,8 @@ const Case kCases[] = {
      ExtendedNotification(kReferenceParameter), 0},
     {"UnconfirmedCovSharesRoot", Pdu::Unconfirmed, 2,
      "09 00 1C 02 00 00 01 2C 00 00 00 01 39 00 4E 09 55 2E 44 00 00 00 00 2F 4F", 1},
+    {"UnconfirmedCovNewProperty", Pdu::Unconfirmed, 2,
+     "09 07 1C 02 00 03 E9 2C 0D 80 00 01 39 00 4E 0B 40 00 26 2E 44 41 AC 00 00 2F 4F", 1},
 
     // Complex ACKs
     {"ReadPropertyAck", Pdu::ComplexAck, 12, "0C 02 00 00 7B 19 4D 3E 74 00 41 42 43 3F", 0},
@@ -229,6 +256,8 @@ const Case kCases[] = {
     {"ChangeListError", Pdu::Error, 8, "0E 91 02 91 20 0F 19 01", 1},
     {"CreateObjectError", Pdu::Error, 10, "0E 91 02 91 20 0F 19 01", 1},
     {"WriteMultipleError", Pdu::Error, 16, "0E 91 02 91 25 0F 1E 0C 00 00 00 01 19 55 1F", 1},
+    {"WriteMultipleErrorNewProperty", Pdu::Error, 16,
+     "0E 91 02 91 25 0F 1E 0C 0D 80 00 01 1B 40 00 26 1F", 1},
     {"PrivateTransferError", Pdu::Error, 18, "0E 91 05 91 00 0F 19 07 29 01", 1},
     {"PrivateTransferErrorPlainPair", Pdu::Error, 18, "91 05 91 00", 0},
 };
