@@ -247,6 +247,9 @@ class KeptRequestTest : public ServiceHookTest {
     Start();
     ASSERT_EQ(VelmoraProcessIdAdd(7), VELMORA_STATUS_OK);
     g_kept.calls = 0;
+    // A request the handler never saw leaves no transaction of an earlier one.
+    std::lock_guard<std::mutex> g(g_kept.lock);
+    g_kept.transaction = nullptr;
   }
 
   // Injects the request and waits until the handler has kept it.
@@ -351,6 +354,41 @@ TEST_F(KeptRequestTest, AnAnswerTheServiceLacksLeavesTheRequestKept) {
   EXPECT_EQ(VelmoraServiceSendError(tsm, 2, 0x10000), VELMORA_STATUS_INVALID_PARAMETER);
   EXPECT_EQ(VelmoraServiceDiscard(tsm), VELMORA_STATUS_OK);
   EXPECT_EQ(Answer().kind, IPC_KIND_SERVER_DROP);
+}
+
+// A current client names properties above 22 bits: such a request reaches
+// the handler like any other. A ReadProperty of lighting-output 1's
+// property 4194342 (1B 40 00 26), and a COV notification whose value is
+// that property's, each answered by the handler.
+TEST_F(KeptRequestTest, ARequestForAPropertyAboveTwentyTwoBitsReachesTheHandler) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  constexpr VelmoraHookDescriptor kReadPropertyRow = {
+      0, nullptr, nullptr, BACNET_SERVICE_READ_PROPERTY, APIL_TABLE_CONFIRMED};
+  ASSERT_TRUE(ApilHandlerSet(&kReadPropertyRow, KeepRequest));
+  ASSERT_EQ(VelmoraSetServiceHook(VELMORA_HOOK_CONFIRMED_COV_NOTIF, KeepRequest),
+            VELMORA_STATUS_OK);
+
+  const Bytes readNew = {0x0C, 0x0D, 0x80, 0x00, 0x01, 0x1B, 0x40, 0x00, 0x26};
+  void* tsm = Keep(BACNET_SERVICE_READ_PROPERTY, readNew);
+  ASSERT_NE(tsm, nullptr);
+  EXPECT_EQ(VelmoraServiceSendError(tsm, 2, 32), VELMORA_STATUS_OK);
+  VmdFrame f = Answer();
+  EXPECT_EQ(f.kind, IPC_KIND_SERVER_ERROR);
+  EXPECT_EQ(PayloadOf(f), (Bytes{0x91, 0x02, 0x91, 0x20}));
+
+  const Bytes covNew = {0x09, 0x07, 0x1C, 0x02, 0x00, 0x03, 0xE9, 0x2C, 0x0D,
+                        0x80, 0x00, 0x01, 0x39, 0x00, 0x4E, 0x0B, 0x40, 0x00,
+                        0x26, 0x2E, 0x44, 0x41, 0xAC, 0x00, 0x00, 0x2F, 0x4F};
+  tsm = Keep(BACNET_SERVICE_COV_NOTIFICATION, covNew);
+  ASSERT_NE(tsm, nullptr);
+  {
+    std::lock_guard<std::mutex> g(g_kept.lock);
+    EXPECT_EQ(g_kept.count, 1u);
+    EXPECT_EQ(g_kept.property, 4194342u);
+    EXPECT_EQ(g_kept.value, 21.5f);
+  }
+  EXPECT_EQ(VelmoraServiceSendSimpleAck(tsm), VELMORA_STATUS_OK);
+  EXPECT_EQ(Answer().kind, IPC_KIND_SERVER_ACK);
 }
 
 // Only a request a handler kept can be answered through these calls.
