@@ -15,18 +15,28 @@ constexpr uint8_t kLastDayOfMonth = 32;
 constexpr uint16_t kAnyYear = 0xFFFF;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// An enumeration's number, shown signed, so that a value with the top bit
+// set reads as the negative number it was most likely meant to be; but a
+// property identifier is an unsigned number of up to 32 bits on the wire,
+// and shows as it is.
+void PutEnumNumber(TextBuffer* b, uint32_t value, int32_t row) {
+  if (row == VELMORA_ENUM_PROPERTY)
+    TextBufferPrintf(b, TEXT_WIDEST_UNSIGNED, "%u", value);
+  else
+    TextBufferPrintf(b, TEXT_WIDEST_SIGNED, "%d", int32_t(value));
+}
+
 // Name, "-" and the number when the value has no standard name, then
-// " (number)" on request. Numbers are shown signed, so a value with the top
-// bit set reads as the negative number it was most likely meant to be.
+// " (number)" on request.
 void PutEnum(TextBuffer* b, uint32_t value, int32_t row, bool showNumber) {
   TextBufferPutText(b, VelmoraEnumValueName(row, value));
   if (!VelmoraEnumIsStandard(row, value)) {
     TextBufferPutChar(b, '-');
-    TextBufferPrintf(b, TEXT_WIDEST_SIGNED, "%d", int32_t(value));
+    PutEnumNumber(b, value, row);
   }
   if (showNumber) {
     TextBufferPut(b, " (", 2);
-    TextBufferPrintf(b, TEXT_WIDEST_SIGNED, "%d", int32_t(value));
+    PutEnumNumber(b, value, row);
     TextBufferPutChar(b, ')');
   }
 }

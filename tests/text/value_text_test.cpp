@@ -82,6 +82,13 @@ std::vector<Example> Examples() {
        "unknown-engineering-units--1 (-1)"},
       {"enum stray row", [](char* d, uint32_t r) { return VelmoraEnumToString(d, r, 3, 99, 0); },
        "enumeration-3"},
+      // A property identifier is a 32-bit number on the wire: shown unsigned.
+      {"property above 31 bits",
+       [](char* d, uint32_t r) { return VelmoraEnumToString(d, r, 2147483648u, 4, 0); },
+       "unknown-property-2147483648"},
+      {"largest property numbered",
+       [](char* d, uint32_t r) { return VelmoraEnumToString(d, r, 4294967295u, 4, 1); },
+       "unknown-property-4294967295 (4294967295)"},
       {"nan",
        [](char* d, uint32_t r) {
          return VelmoraRealToString(d, r, std::numeric_limits<double>::quiet_NaN());
