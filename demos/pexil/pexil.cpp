@@ -64,7 +64,6 @@ constexpr uint32_t kMacRoom = 8;
 constexpr uint32_t kLargestNetwork = 0xFFFF;
 constexpr uint32_t kLargestObjectType = 1023;
 constexpr uint32_t kLargestInstance = 0x3FFFFF;
-constexpr uint32_t kLargestProperty = 0x3FFFFF;
 constexpr int32_t kNoIndex = -1;
 constexpr int32_t kDetectedUnsigned = 2;
 
@@ -121,13 +120,12 @@ bool ParseObjectArg(const char* typeText, int32_t instance, VelmoraObjectId* id)
   return VelmoraObjectIdInit(id, type, uint32_t(instance));
 }
 
+// Any number of 32 bits: newer revisions of BACnet number standard
+// properties above 4194303 too, and a property identifier on the wire takes
+// up to four octets.
 bool ParsePropertyArg(const char* text, uint32_t* property) {
   if (text[0] == '\0' || !ReadNumberOrName(text, VELMORA_ENUM_PROPERTY, property)) {
     std::printf("Invalid Property ID : %d\n", -1);
-    return false;
-  }
-  if (*property > kLargestProperty) {
-    std::printf("Invalid Property ID : %" PRIu32 "\n", *property);
     return false;
   }
   return true;

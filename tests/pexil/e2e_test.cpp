@@ -35,6 +35,7 @@ object-name = "Supply Temperature"
 present-value = real 21.5
 status-flags = bits 0100
 units = enumerated 62
+4194342 = unsigned 7
 
 [object multi-state-input 1]
 present-value = unsigned 2
@@ -127,6 +128,9 @@ TEST_F(PexilE2e, ReadsAndPrintsValuesOfSeveralDatatypes) {
            states + "ArrayIndex : 2\nValue : \"Starting\"\n"},
           {{"-a", "c0a8010abac0", "-t", "13", "-o", "1", "-p", "state-text"},
            states + "Value : {\"Off\",\"Starting\",\"Running\"}\n"},
+          // A property newer revisions of BACnet number above 4194303.
+          {{"-a", "c0a8010abac0", "-t", "analog-input", "-o", "1", "-p", "4194342"},
+           input + "Property ID : unknown-property-4194342 (4194342)\nValue : 7\n"},
       },
       0);
 }
@@ -163,6 +167,10 @@ TEST_F(PexilE2e, PrintsTheBacnetErrorOfAFailedRead) {
            kBoilerHouse +
                "Object (multi-state-input,1)\nProperty ID : present-value (85)\nArrayIndex : 1\n" +
                failed + "BACnet Error Class, Code 2, 50: Property, Property-is-not-an-array\n"},
+          {{"-a", "c0a8010abac0", "-t", "analog-input", "-o", "1", "-p", "4294967295"},
+           kBoilerHouse +
+               "Object (analog-input,1)\nProperty ID : unknown-property-4294967295 (4294967295)\n" +
+               failed + "BACnet Error Class, Code 2, 32: Property, Unknown-property\n"},
       },
       5);
 }

@@ -101,14 +101,19 @@ TEST(PexilOptions, RefusedBeforeTheLibraryStarts) {
       {{"-a", "01", "-t", "device", "-o", "1", "-p", "objectlist"},
        kDevice1 + "Invalid Property ID : -1\n",
        3},
-      {{"-a", "01", "-t", "device", "-o", "1", "-p", "4194304"},
-       kDevice1 + "Invalid Property ID : 4194304\n",
+      // A property number is one of 32 bits, read whole.
+      {{"-a", "01", "-t", "device", "-o", "1", "-p", "4294967296"},
+       kDevice1 + "Invalid Property ID : -1\n",
        3},
       // The largest type, instance and property pass; the index does not.
-      {{"-a", "01", "-t", "1023", "-o", "4194303", "-p", "4194303", "-i-2"},
+      {{"-a", "01", "-t", "1023", "-o", "4194303", "-p", "4294967295", "-i-2"},
        kLocal01 + "Object (proprietary-object-1023,4194303)\n"
-                  "Property ID : proprietary-property-4194303 (4194303)\n"
+                  "Property ID : unknown-property-4294967295 (4294967295)\n"
                   "Invalid Array Index : -2\n",
+       4},
+      // Newer revisions of BACnet number standard properties above 4194303.
+      {{"-a", "01", "-t", "device", "-o", "1", "-p", "4194304", "-i-2"},
+       kDevice1 + "Property ID : unknown-property-4194304 (4194304)\nInvalid Array Index : -2\n",
        4},
       // A text longer than the option's 64-byte buffer is read as given,
       // not as the characters the buffer kept (63 zeros: type 0).
