@@ -1,13 +1,15 @@
 // velmora-ping: registers with a stack daemon the way the library does,
 // prints what the daemon answered, and disconnects. A quick check that a
 // daemon is there and speaks the link, through the library's own transport
-// and frame functions.
+// and frame functions; by default the daemon that the library's programs
+// would reach, found as the library finds it.
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "runtime/ipc/ipc_frame.h"
 #include "runtime/ipc/ipc_msg.h"
@@ -15,7 +17,9 @@
 #include "runtime/ipc/ipc_transport.h"
 #include "runtime/ipc/link_names.h"
 #include "runtime/osa/osa.h"
+#include "runtime/platform/plat_registry.h"
 #include "runtime/platform/plat_time.h"
+#include "runtime/tsml/tsml_config.h"
 
 namespace {
 
@@ -82,8 +86,23 @@ bool Disconnect(IpcTransport* t) {
   return answered;
 }
 
+// The configuration store's file, as the messages name it.
+std::string StoreName() {
+  char path[4096];
+  return PlatRegPath(path, sizeof path) > 0 ? path : "the configuration store";
+}
+
+// "NAME = WHERE (ORIGIN)": the name, the socket or host it leads to, and
+// where the name came from.
+std::string Describe(const char* name, const IpcConnTarget& target, const std::string& origin) {
+  std::string where = target.kind == IpcNameKind::Tcp
+                          ? std::string(target.host) + " port " + std::to_string(target.port)
+                          : std::string(target.path);
+  return std::string(name) + " = " + where + " (" + origin + ")";
+}
+
 // Pings once the runtime's message pool is up; the exit status.
-int Ping(const char* name) {
+int Ping(const char* name, const std::string& daemon) {
   if (!ArmTimeout(name)) {
     fprintf(stderr, "velmora-ping: cannot set its time-out\n");
     return 1;
@@ -91,17 +110,17 @@ int Ping(const char* name) {
   // The transport logs where it looked and why it failed.
   IpcTransport* t = IpcTransportOpen(name);
   if (t == nullptr) {
-    fprintf(stderr, "velmora-ping: no daemon at '%s'\n", name);
+    fprintf(stderr, "velmora-ping: no daemon at %s\n", daemon.c_str());
     return 1;
   }
   IpcRegisterReply rp{};
   if (!Register(t, &rp)) {
-    fprintf(stderr, "velmora-ping: no registration reply from '%s'\n", name);
+    fprintf(stderr, "velmora-ping: no registration reply from %s\n", daemon.c_str());
     IpcTransportClose(t);
     return 1;
   }
-  printf("daemon at %s: status %u, runtime %u.%u.%u, max APDU %u, user %u, local MAC", name,
-         rp.status, rp.major, rp.minor, rp.third, rp.maxApdu, rp.userId);
+  printf("daemon at %s: status %u, runtime %u.%u.%u, max APDU %u, user %u, local MAC",
+         daemon.c_str(), rp.status, rp.major, rp.minor, rp.third, rp.maxApdu, rp.userId);
   for (unsigned i = 0; i < rp.local.macLen && i < LINK_MAC_MAX; ++i)
     printf("%s%02x", i ? ":" : " ", rp.local.mac[i]);
   printf("\n");
@@ -118,22 +137,47 @@ int Ping(const char* name) {
   return rp.status == IPC_DAEMON_OK ? 0 : 1;
 }
 
+// The daemon of the given name, else the one the library would reach, once
+// the runtime's operating-system layer (and with it the store) is open; the
+// exit status.
+int PingDaemon(const char* given) {
+  TsmlParams params{};
+  std::string origin = "the command line";
+  const char* name = given;
+  if (name == nullptr) {
+    if (!TsmlParamsRead(&params)) {
+      fprintf(stderr, "velmora-ping: the library does not start with the Tsml values in %s\n",
+              StoreName().c_str());
+      return 1;
+    }
+    name = params.ConnIPC;
+    origin = params.conn_ipc_stored
+                 ? std::string(TSML_CONN_IPC_PATH) + " in " + StoreName()
+                 : "the default, no " + std::string(TSML_CONN_IPC_PATH) + " in " + StoreName();
+  }
+  int status = 2;
+  IpcConnTarget target;
+  if (IpcNameParse(name, &target) != IpcNameError::Ok) {
+    fprintf(stderr, "velmora-ping: bad connection name '%s' (%s)\n", name, origin.c_str());
+  } else {
+    status = Ping(name, Describe(name, target, origin));
+  }
+  TsmlParamsFree(&params);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* name = argc > 1 ? argv[1] : IPC_DEFAULT_CONN_NAME;
-  if (argc > 2 || (argc == 2 && (!strcmp(name, "--help") || !strcmp(name, "-h")))) {
+  const char* given = argc > 1 ? argv[1] : nullptr;
+  if (argc > 2 || (given && (!strcmp(given, "--help") || !strcmp(given, "-h")))) {
     printf(
         "Usage: velmora-ping [CONNECTION-NAME]\n"
-        "Registers with the daemon at CONNECTION-NAME (as Tsml\\ConnIPC names it;\n"
-        "default %s), prints its answer and disconnects.\n",
-        IPC_DEFAULT_CONN_NAME);
+        "Registers with the daemon that the library's programs reach (the name in the\n"
+        "configuration store's %s, default %s), or with the one at\n"
+        "CONNECTION-NAME, prints its answer and disconnects.\n",
+        TSML_CONN_IPC_PATH, IPC_DEFAULT_CONN_NAME);
     return argc > 2 ? 2 : 0;
-  }
-  IpcConnTarget target;
-  if (IpcNameParse(name, &target) != IpcNameError::Ok) {
-    fprintf(stderr, "velmora-ping: bad connection name '%s'\n", name);
-    return 2;
   }
   PlatLock* osaLock = OsaInit();
   if (osaLock == nullptr) {
@@ -147,7 +191,7 @@ int main(int argc, char** argv) {
   }
   int status = 1;
   if (pooled) {
-    status = Ping(name);
+    status = PingDaemon(given);
     PlatLockGuard guard(osaLock);
     IpcMsgPoolRelease();
   } else {

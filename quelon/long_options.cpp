@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "runtime/platform/plat_ascii.h"
 
 #include "text/cmdline.h"
@@ -36,26 +37,65 @@ const char* AfterPrefix(const char* arg, size_t nameLength) {
   return arg[1] == '-' ? arg + 2 : nullptr;
 }
 
-bool FindName(const char* const* argv, int argc, std::string_view name, const char** value) {
-  if (!argv || !NameIsValid(name)) return false;
+// How argument i names an option.
+enum class Match {
+  None,
+  Alone,  // its value, if any, is the next argument
+  Glued,  // its value follows ':' or '='
+};
+
+// Whether argument i names the (valid) name; *glued gets the value after
+// ':' or '='.
+Match MatchArgument(const char* const* argv, int i, std::string_view name, const char** glued) {
+  if (!argv[i]) return Match::None;
+  const char* p = AfterPrefix(argv[i], name.size());
+  if (!p) return Match::None;
+  size_t k = 0;
+  while (k < name.size() && p[k] != '\0' && PlatAsciiLower(p[k]) == PlatAsciiLower(name[k]))
+    ++k;
+  if (k < name.size()) return Match::None;
+  const char* rest = p + k;
+  if (*rest == '\0') return Match::Alone;
+  if (*rest != ':' && *rest != '=') return Match::None;  // a longer word: "-dx" is not "d"
+  *glued = rest + 1;
+  return Match::Glued;
+}
+
+// Whether the option at i, named alone, has the next argument as its value.
+bool NextIsValue(const char* const* argv, int argc, int i) {
+  return i + 1 < argc && StartsValue(argv[i + 1]);
+}
+
+// The first argument naming the name, 0 when none; *value (when given) its value.
+int FindNameIndex(const char* const* argv, int argc, std::string_view name, const char** value) {
+  if (!argv || !NameIsValid(name)) return 0;
   for (int i = 1; i < argc; ++i) {
-    if (!argv[i]) continue;
-    const char* p = AfterPrefix(argv[i], name.size());
-    if (!p) continue;
-    size_t k = 0;
-    while (k < name.size() && p[k] != '\0' && PlatAsciiLower(p[k]) == PlatAsciiLower(name[k]))
-      ++k;
-    if (k < name.size()) continue;
-    const char* rest = p + k;
-    const char* found;
-    if (*rest == '\0')
-      found = i + 1 < argc && StartsValue(argv[i + 1]) ? argv[i + 1] : nullptr;
-    else if (*rest == ':' || *rest == '=')
-      found = rest + 1;
-    else
-      continue;  // a longer word: "-dx" is not "d"
-    if (value) *value = found;
-    return true;
+    const char* glued = nullptr;
+    const Match m = MatchArgument(argv, i, name, &glued);
+    if (m == Match::None) continue;
+    if (value)
+      *value = m == Match::Glued ? glued : NextIsValue(argv, argc, i) ? argv[i + 1] : nullptr;
+    return i;
+  }
+  return 0;
+}
+
+bool FindName(const char* const* argv, int argc, std::string_view name, const char** value) {
+  return FindNameIndex(argv, argc, name, value) != 0;
+}
+
+// Calls each(name) for the names of a spec in order until it returns true;
+// whether one did.
+template <class Each>
+bool ForEachName(const char* spec, Each each) {
+  std::string_view rest = spec;
+  while (!rest.empty()) {
+    size_t start = rest.find_first_not_of(kSpecDelimiters);
+    if (start == std::string_view::npos) break;
+    rest.remove_prefix(start);
+    size_t end = std::min(rest.find_first_of(kSpecDelimiters), rest.size());
+    if (each(rest.substr(0, end))) return true;
+    rest.remove_prefix(end);
   }
   return false;
 }
@@ -106,16 +146,8 @@ bool OptionFind(const char* const* argv, int argc, const char* name, const char*
 bool OptionSpecFind(const char* spec, int argc, const char** value, const char* const* argv) {
   if (value) *value = nullptr;
   if (!spec) return false;
-  std::string_view rest = spec;
-  while (!rest.empty()) {
-    size_t start = rest.find_first_not_of(kSpecDelimiters);
-    if (start == std::string_view::npos) break;
-    rest.remove_prefix(start);
-    size_t end = std::min(rest.find_first_of(kSpecDelimiters), rest.size());
-    if (FindName(argv, argc, rest.substr(0, end), value)) return true;
-    rest.remove_prefix(end);
-  }
-  return false;
+  return ForEachName(spec,
+                     [&](std::string_view name) { return FindName(argv, argc, name, value); });
 }
 
 bool OptionFindName(const char* const* argv, int argc, const char* name) {
@@ -164,4 +196,53 @@ bool OptionValueIsWhole(const char* const* argv, int argc, const char* spec, uin
   if (!value || size == 0) return false;
   std::string copy(size, '\0');
   return CopyValue(value, copy.data(), copy.size());
+}
+
+uint32_t OptionReportSkipped(std::FILE* out, const char* const* argv, int argc,
+                             const OptionRow* rows, uint32_t n) {
+  if (!argv || argc < 2) return 0;
+  // Each option counts where its lookup finds it, with the value it takes.
+  std::vector<bool> used(size_t(argc), false);
+  for (uint32_t r = 0; rows && r < n; ++r) {
+    if (!rows[r].spec) continue;
+    ForEachName(rows[r].spec, [&](std::string_view name) {
+      const int i = FindNameIndex(argv, argc, name, nullptr);
+      if (i == 0) return false;
+      used[size_t(i)] = true;
+      const char* glued = nullptr;
+      if (rows[r].takes_value && MatchArgument(argv, i, name, &glued) == Match::Alone &&
+          NextIsValue(argv, argc, i))
+        used[size_t(i) + 1] = true;
+      return true;
+    });
+  }
+  const char* program = CmdLineProgramName(argv);
+  uint32_t count = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (used[size_t(i)] || !argv[i]) continue;
+    ++count;
+    // An argument that names an option again: with the value it would take.
+    const char* value = nullptr;
+    bool known = false;
+    for (uint32_t r = 0; rows && r < n && !known; ++r) {
+      if (!rows[r].spec) continue;
+      known = ForEachName(rows[r].spec, [&](std::string_view name) {
+        const char* glued = nullptr;
+        if (!NameIsValid(name)) return false;
+        const Match m = MatchArgument(argv, i, name, &glued);
+        if (m == Match::Alone && rows[r].takes_value && NextIsValue(argv, argc, i))
+          value = argv[i + 1];
+        return m != Match::None;
+      });
+    }
+    if (known) {
+      if (value) used[size_t(i) + 1] = true;
+      CmdLinePrintSkipped(out, program, CmdLineSkip::Repeated, argv[i], value);
+    } else {
+      CmdLinePrintSkipped(out, program,
+                          StartsValue(argv[i]) ? CmdLineSkip::Stray : CmdLineSkip::Unknown, argv[i],
+                          nullptr);
+    }
+  }
+  return count;
 }

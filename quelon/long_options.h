@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // Non-empty, only letters, digits, '-', '?' and '_'; other names are never found.
 bool OptionNameIsValid(const char* name);
@@ -35,3 +36,15 @@ bool OptionGetHex(const char* const* argv, int argc, const char* spec, uint8_t* 
 // closing quote and nothing after it, an unquoted one of letters, digits
 // and '_' alone, and all of it fitting.
 bool OptionValueIsWhole(const char* const* argv, int argc, const char* spec, uint32_t size);
+
+// One option a program reads: its alias list, and whether it reads a value.
+struct OptionRow {
+  const char* spec;
+  bool takes_value;
+};
+// Names on out (CmdLinePrintSkipped) every argument that the options leave
+// unused: an option that none of them names, one named again after the
+// argument its lookup finds (with the value it would take), a word that is
+// no option's value. The count of lines.
+uint32_t OptionReportSkipped(std::FILE* out, const char* const* argv, int argc,
+                             const OptionRow* rows, uint32_t n);

@@ -3,6 +3,7 @@
 // by ioctl and prints it, or connects or disconnects a port, or writes or
 // sends a broadcast distribution table.
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,16 @@ constexpr const char kConnect[] = "connect,up";
 constexpr const char kDisconnect[] = "disconnect,down";
 constexpr const char kAppTsmStatus[] = "apptsmstatus";
 constexpr const char kIpc[] = "ipc";
+
+// Every option quelon reads, for the line that names an argument it skips.
+constexpr OptionRow kOptionRows[] = {
+    {kHelp, false}, {kHelpInternal, false}, {kVersion, false},    {kSearch, false},
+    {kMac, true},   {kNet, true},           {kDaemon, false},     {kAppl, false},
+    {kNl, false},   {kPdu, false},          {kBip, false},        {kWrite, true},
+    {kSend, false}, {kRemote, true},        {kFdt, false},        {kAid, true},
+    {kPort, true},  {kConnect, false},      {kDisconnect, false}, {kAppTsmStatus, false},
+    {kIpc, false},
+};
 
 constexpr uint32_t kMacMax = 7;
 constexpr uint32_t kBdtTextMax = 200;
@@ -500,6 +511,7 @@ int main(int argc, char** argv) {
     std::printf("Version %u.%u was compiled %s for Velmora %u.%u\n", 0u, 1u, "Oct 26 2013", 6u, 2u);
     return 0;
   }
+  OptionReportSkipped(stderr, argv, argc, kOptionRows, std::size(kOptionRows));
   VelmoraInitParams params;
   VelmoraInitDefaults(&params, 6, 2);
   VelmoraStatus status = VelmoraInit(&params, 0);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "text/hex_bytes.h"
 
@@ -21,6 +22,31 @@ constexpr uint32_t kOutputSize[] = {sizeof(uint8_t), sizeof(VelmoraOctetString),
 // Value examples of the option list, by type.
 constexpr const char* kExample[] = {" T       - ", " 0xabba  - ", " 3.14159 - ",
                                     " -5      - ", " 42      - ", " hello   - "};
+
+// The lines of CmdLinePrintSkipped, by CmdLineSkip.
+constexpr const char* kSkippedLine[] = {
+    "%s: unknown option '%s%s%s' skipped\n",
+    "%s: repeated option '%s%s%s' skipped, the first one counts\n",
+    "%s: argument '%s%s%s' skipped, no option takes it\n",
+};
+
+// The long form of a help request, which every user tries first.
+constexpr char kLongHelp[] = "--help";
+
+// The index of the first option argument of the letter, 0 when none.
+int FindOptionIndex(int argc, const char* const* argv, char letter) {
+  if (!argv || letter == '\0') return 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg && CmdLineIsPrefix(arg[0]) && arg[1] == letter) return i;
+  }
+  return 0;
+}
+
+// Whether the option argument at i takes the next argument as its value.
+bool TakesNext(int argc, const char* const* argv, int i) {
+  return argv[i][2] == '\0' && i + 1 < argc && argv[i + 1] && !CmdLineIsPrefix(argv[i + 1][0]);
+}
 
 const char* SkipBlanks(const char* p) {
   while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
@@ -48,15 +74,10 @@ bool CmdLineStringOptionInit(CmdLineOption* row, char* output, uint32_t size, ch
 bool CmdLineIsPrefix(char c) { return c == '+' || c == '-' || c == '/'; }
 
 const char* CmdLineFindOption(int argc, const char* const* argv, char letter) {
-  if (!argv || letter == '\0') return nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (!arg || !CmdLineIsPrefix(arg[0]) || arg[1] != letter) continue;
-    if (arg[2] != '\0') return arg + 2;
-    if (i + 1 < argc && argv[i + 1] && !CmdLineIsPrefix(argv[i + 1][0])) return argv[i + 1];
-    return arg;
-  }
-  return nullptr;
+  const int i = FindOptionIndex(argc, argv, letter);
+  if (i == 0) return nullptr;
+  if (argv[i][2] != '\0') return argv[i] + 2;
+  return TakesNext(argc, argv, i) ? argv[i + 1] : argv[i];
 }
 
 bool CmdLineParseBoolean(uint8_t* out, const char* text) {
@@ -159,7 +180,8 @@ bool CmdLineHelpRequested(int argc, const char* const* argv) {
   bool asked = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (arg && CmdLineIsPrefix(arg[0]) && (arg[1] == 'h' || arg[1] == '?')) {
+    if (arg && ((CmdLineIsPrefix(arg[0]) && (arg[1] == 'h' || arg[1] == '?')) ||
+                std::strcmp(arg, kLongHelp) == 0)) {
       CmdLinePrintUsage();
       asked = true;
     }
@@ -167,8 +189,57 @@ bool CmdLineHelpRequested(int argc, const char* const* argv) {
   return asked;
 }
 
+void CmdLinePrintSkipped(std::FILE* out, const char* program, CmdLineSkip why, const char* arg,
+                         const char* value) {
+  if (!out || !arg) return;
+  std::fprintf(out, kSkippedLine[static_cast<int>(why)], program ? program : "", arg,
+               value ? " " : "", value ? value : "");
+}
+
+const char* CmdLineProgramName(const char* const* argv) {
+  const char* name = argv && argv[0] ? argv[0] : "";
+  const char* slash = std::strrchr(name, '/');
+  return slash ? slash + 1 : name;
+}
+
+uint32_t CmdLineReportSkipped(std::FILE* out, int argc, const char* const* argv,
+                              const CmdLineOption* rows, uint32_t n) {
+  if (!argv || argc < 2) return 0;
+  // The first option of each row's letter counts, with the value it takes.
+  std::vector<bool> used(size_t(argc), false);
+  for (uint32_t r = 0; rows && r < n; ++r) {
+    const int i = FindOptionIndex(argc, argv, rows[r].letter);
+    if (i == 0) continue;
+    used[size_t(i)] = true;
+    if (TakesNext(argc, argv, i)) used[size_t(i) + 1] = true;
+  }
+  const char* program = CmdLineProgramName(argv);
+  uint32_t count = 0;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (used[size_t(i)] || !arg) continue;
+    ++count;
+    if (!CmdLineIsPrefix(arg[0])) {
+      CmdLinePrintSkipped(out, program, CmdLineSkip::Stray, arg, nullptr);
+      continue;
+    }
+    bool known = false;
+    for (uint32_t r = 0; rows && r < n && !known; ++r)
+      known = arg[1] != '\0' && arg[1] == rows[r].letter;
+    if (!known) {
+      CmdLinePrintSkipped(out, program, CmdLineSkip::Unknown, arg, nullptr);
+      continue;
+    }
+    const char* value = TakesNext(argc, argv, i) ? argv[i + 1] : nullptr;
+    if (value) used[size_t(i) + 1] = true;
+    CmdLinePrintSkipped(out, program, CmdLineSkip::Repeated, arg, value);
+  }
+  return count;
+}
+
 bool CmdLineParse(int argc, const char* const* argv, CmdLineOption* rows, uint32_t n) {
   if (CmdLineHelpRequested(argc, argv)) return false;
+  CmdLineReportSkipped(stderr, argc, argv, rows, n);
   if (n == 0) return true;
   bool ok = rows != nullptr;
   // Every row is converted, even after a failure.

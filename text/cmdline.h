@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "bacnet/records.h"
 
@@ -31,10 +32,31 @@ bool CmdLineOptionInit(CmdLineOption* row, CmdLineOptionType type, void* output,
 bool CmdLineStringOptionInit(CmdLineOption* row, char* output, uint32_t size, char letter,
                              const char* description);
 
-// Prints the usage text for a help request (and fails), converts every
+// Prints the usage text for a help request (and fails); else names each
+// argument it skips on standard error (CmdLineReportSkipped), converts every
 // option that is present, and on any failed conversion prints
 // "Invalid command line parameters." and fails.
 bool CmdLineParse(int argc, const char* const* argv, CmdLineOption* rows, uint32_t n);
+
+// Why a parse left an argument unused.
+enum class CmdLineSkip : uint8_t {
+  Unknown,   // an option that no row (or name) matches
+  Repeated,  // an option given before: the first one counts
+  Stray,     // a word that no option takes as its value
+};
+// One line on out: "PROGRAM: unknown option '-x' skipped", "PROGRAM:
+// repeated option '-r 3' skipped, the first one counts" (value, when not
+// NULL, is the repeated option's value in the next argument), "PROGRAM:
+// argument 'x' skipped, no option takes it".
+void CmdLinePrintSkipped(std::FILE* out, const char* program, CmdLineSkip why, const char* arg,
+                         const char* value);
+// The program's name as a user calls it: argv[0] after its last '/'.
+const char* CmdLineProgramName(const char* const* argv);
+// Names on out every argument that the rows leave unused: an option of no
+// row's letter, a later option of a letter (with the value it would take),
+// a word that is no option's value. The count of lines.
+uint32_t CmdLineReportSkipped(std::FILE* out, int argc, const char* const* argv,
+                              const CmdLineOption* rows, uint32_t n);
 
 // The first option argument of the letter: its value is the rest of the
 // argument, else the next argument unless there is none or it starts with a
@@ -56,8 +78,8 @@ bool CmdLineParseUnsigned(uint32_t* out, const char* text);
 bool CmdLineParseString(char* out, uint32_t size, const char* text);
 
 bool CmdLineIsPrefix(char c);
-// Prints the usage text for every "-h", "-?" (any prefix) argument; true
-// when there was one.
+// Prints the usage text for every "-h", "-?" (any prefix) and "--help"
+// argument; true when there was one.
 bool CmdLineHelpRequested(int argc, const char* const* argv);
 
 // The usage text need not be terminated: exactly length characters print.

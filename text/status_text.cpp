@@ -315,11 +315,17 @@ size_t VelmoraFailureDetailText(char* dest, size_t room, VelmoraStatus code,
   return size_t(n);
 }
 
-void VelmoraPrintStatus(VelmoraStatus code, const VelmoraFailure* failure, const char* message) {
-  if (message) std::printf("%s\n", message);
-  std::printf("Velmora Status Code %d: %s\n", code, VelmoraStatusText(code));
+void VelmoraWriteStatus(std::FILE* out, VelmoraStatus code, const VelmoraFailure* failure,
+                        const char* message) {
+  if (!out) return;
+  if (message) std::fprintf(out, "%s\n", message);
+  std::fprintf(out, "Velmora Status Code %d: %s\n", code, VelmoraStatusText(code));
   char detail[256];
   if (VelmoraFailureDetailText(detail, sizeof detail, code, failure) == 0) return;
   // The reject's line is followed by an empty one, as it always was.
-  std::printf("%s\n%s", detail, code == VELMORA_STATUS_BACNET_REJECT ? "\n" : "");
+  std::fprintf(out, "%s\n%s", detail, code == VELMORA_STATUS_BACNET_REJECT ? "\n" : "");
+}
+
+void VelmoraPrintStatus(VelmoraStatus code, const VelmoraFailure* failure, const char* message) {
+  VelmoraWriteStatus(stdout, code, failure, message);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 #include "bacnet/records.h"
 #include "runtime/apil/velmora_status.h"
@@ -25,3 +26,6 @@ size_t VelmoraFailureDetailText(char* dest, size_t room, VelmoraStatus code,
 // for a BACnet Error, Reject or Abort with a record the class and code or
 // the reason.
 void VelmoraPrintStatus(VelmoraStatus code, const VelmoraFailure* failure, const char* message);
+// The same lines on out.
+void VelmoraWriteStatus(std::FILE* out, VelmoraStatus code, const VelmoraFailure* failure,
+                        const char* message);

@@ -8,6 +8,7 @@
 #include "bacnet/records_hooks.h"
 #include "demos/common/demo_common.h"
 #include "demos/morbane/morbane.h"
+#include "demos/morbane/object_output.h"
 #include "runtime/apil/velmora.h"
 #include "runtime/platform/plat_time.h"
 #include "text/status_text.h"
@@ -133,9 +134,11 @@ VelmoraStatus DiscoverDevices(int32_t instance, int32_t network, int32_t wait) {
       if (IsNewDevice(seen, record)) {
         PrintDeviceBanner(record->instance, &record->address);
         std::printf("{\n");
+        ObjectOutputFlush();
         DemoListAppendCopy(seen, record);
         DumpDeviceObjects(record);
         std::printf("}\n");
+        ObjectOutputFlush();
       }
       std::free(record);
       ++answers;
@@ -145,5 +148,6 @@ VelmoraStatus DiscoverDevices(int32_t instance, int32_t network, int32_t wait) {
   VelmoraSetServiceHook(VELMORA_HOOK_I_AM, nullptr);
   DiscoveryEnd();
   DemoListFree(seen);
+  ObjectOutputFlush();
   return status;
 }

@@ -9,6 +9,7 @@
 #include "bacnet/records_read.h"
 #include "demos/common/demo_common.h"
 #include "demos/morbane/morbane.h"
+#include "demos/morbane/object_output.h"
 #include "demos/morbane/property_lists.h"
 #include "runtime/apil/velmora.h"
 #include "text/enum_names.h"
@@ -25,9 +26,16 @@ constexpr uint32_t kNameRoom = 0x8000;
 char propertyName[kNameRoom];
 
 // "      NAME : " of a property.
-void PrintPropertyLead(uint32_t property) {
+void PrintPropertyLead(std::FILE* out, uint32_t property) {
   VelmoraEnumToString(propertyName, kNameRoom, property, VELMORA_ENUM_PROPERTY, 0);
-  std::printf("      %s : ", propertyName);
+  std::fprintf(out, "      %s : ", propertyName);
+}
+
+// The whole value of a property (PrintValue's text).
+void PrintPropertyValue(std::FILE* out, const VelmoraAnyValue* value, uint32_t type,
+                        uint32_t property) {
+  char text[DEMO_VALUE_ROOM];
+  DemoWriteValue(out, text, sizeof text, value, type, property, -1, 0);
 }
 
 // Properties an object does not have are left out of its dump.
@@ -39,13 +47,14 @@ bool IsMissingProperty(uint32_t errorCode) {
 // One line, so that a user sees that the object is read property by
 // property and why: whatever failed, not only an Error, a Reject or an
 // Abort (an answer the library could not read is one too).
-void PrintReadMultiFallback(VelmoraStatus status, const VelmoraFailure* failure) {
+void PrintReadMultiFallback(std::FILE* out, VelmoraStatus status, const VelmoraFailure* failure) {
   char detail[256];
   const bool withDetail = VelmoraFailureDetailText(detail, sizeof detail, status, failure) > 0;
-  std::printf(
-      "   ReadPropertyMultiple failed (Velmora Status Code %d: %s%s%s), reading property "
-      "by property\n",
-      int(status), VelmoraStatusText(status), withDetail ? "; " : "", withDetail ? detail : "");
+  std::fprintf(out,
+               "   ReadPropertyMultiple failed (Velmora Status Code %d: %s%s%s), reading property "
+               "by property\n",
+               int(status), VelmoraStatusText(status), withDetail ? "; " : "",
+               withDetail ? detail : "");
 }
 
 VelmoraStatus ReadElementByElement(const DeviceRecord* record,
@@ -155,14 +164,18 @@ void DumpDeviceObjects(const DeviceRecord* record) {
     return;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    if (!DumpObjectByReadMulti(record, &buffer[i])) DumpObjectByReadProperty(record, &buffer[i]);
-    if (i + 1 < count) std::printf(",\n");
-    std::printf("\n");
+    ObjectText text;
+    ObjectTextOpen(&text);
+    if (!DumpObjectByReadMulti(record, &buffer[i], text.stream))
+      DumpObjectByReadProperty(record, &buffer[i], text.stream);
+    std::fputs(i + 1 < count ? ",\n\n" : "\n", text.stream);
+    ObjectTextWrite(&text);
   }
   std::free(buffer);
 }
 
-bool DumpObjectByReadMulti(const DeviceRecord* record, const VelmoraObjectId* object) {
+bool DumpObjectByReadMulti(const DeviceRecord* record, const VelmoraObjectId* object,
+                           std::FILE* out) {
   VelmoraPropRef all;
   VelmoraPropRefInit(&all, BACNET_PROP_ALL);
   VelmoraReadAccessSpec spec;
@@ -174,35 +187,36 @@ bool DumpObjectByReadMulti(const DeviceRecord* record, const VelmoraObjectId* ob
   VelmoraStatus status = VelmoraReadPropertyMultipleByAddress(
       0, &record->address, &request, nullptr, nullptr, nullptr, &result, &failure, &CrtAllocator);
   if (status != VELMORA_STATUS_OK) {
-    PrintReadMultiFallback(status, &failure);
+    PrintReadMultiFallback(out, status, &failure);
     return false;
   }
   const uint32_t type = VelmoraObjectIdGetType(object);
-  std::printf("   {\n");
+  std::fputs("   {\n", out);
   const uint32_t stored = VelmoraReadMultiResultGetCount(&result, VELMORA_RESULT_STORED);
   for (uint32_t i = 0; i < stored; ++i) {
     const VelmoraReadResult* element = VelmoraReadMultiResultGetResult(&result, i);
     const uint32_t property = VelmoraReadResultGetProperty(element);
     if (VelmoraReadResultIsSuccess(element)) {
-      PrintPropertyLead(property);
-      PrintValue(VelmoraReadResultGetValue(element), type, property, 0);
-      std::printf("\n");
+      PrintPropertyLead(out, property);
+      PrintPropertyValue(out, VelmoraReadResultGetValue(element), type, property);
+      std::fputs("\n", out);
     } else if (!IsMissingProperty(VelmoraReadResultGetErrorCode(element))) {
-      PrintPropertyLead(property);
+      PrintPropertyLead(out, property);
       VelmoraFailure error;
       VelmoraFailureInitError(&error, VelmoraReadResultGetErrorClass(element),
                               VelmoraReadResultGetErrorCode(element));
-      VelmoraPrintStatus(VELMORA_STATUS_BACNET_ERROR, &error, "Couldn't Read Property.");
+      VelmoraWriteStatus(out, VELMORA_STATUS_BACNET_ERROR, &error, "Couldn't Read Property.");
     }
   }
-  std::printf("   }");
+  std::fputs("   }", out);
   VelmoraReadMultiResultFreeAll(&CrtAllocator, &result, 1);
   return true;
 }
 
-void DumpObjectByReadProperty(const DeviceRecord* record, const VelmoraObjectId* object) {
+void DumpObjectByReadProperty(const DeviceRecord* record, const VelmoraObjectId* object,
+                              std::FILE* out) {
   const uint32_t type = VelmoraObjectIdGetType(object);
-  std::printf("   {\n");
+  std::fputs("   {\n", out);
   for (uint32_t property : PropertyListForType(type)) {
     VelmoraReadPropertyRequest request;
     VelmoraReadPropertyRequestInit(&request, object, property);
@@ -212,15 +226,15 @@ void DumpObjectByReadProperty(const DeviceRecord* record, const VelmoraObjectId*
     VelmoraStatus status = VelmoraReadPropertyByAddress(
         0, &record->address, &request, nullptr, nullptr, nullptr, &value, &failure, &CrtAllocator);
     if (status == VELMORA_STATUS_OK) {
-      PrintPropertyLead(property);
-      PrintValue(&value, type, property, 0);
-      std::printf("\n");
+      PrintPropertyLead(out, property);
+      PrintPropertyValue(out, &value, type, property);
+      std::fputs("\n", out);
       VelmoraAnyValueFree(&CrtAllocator, &value);
     } else if (status != VELMORA_STATUS_BACNET_ERROR ||
                !IsMissingProperty(VelmoraFailureGetErrorCode(&failure))) {
-      PrintPropertyLead(property);
-      VelmoraPrintStatus(status, &failure, "Couldn't Read Property.");
+      PrintPropertyLead(out, property);
+      VelmoraWriteStatus(out, status, &failure, "Couldn't Read Property.");
     }
   }
-  std::printf("   }");
+  std::fputs("   }", out);
 }

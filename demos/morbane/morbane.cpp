@@ -4,6 +4,7 @@
 
 #include "demos/common/demo_common.h"
 #include "demos/morbane/morbane.h"
+#include "demos/morbane/object_output.h"
 #include "runtime/apil/velmora.h"
 #include "text/banner.h"
 #include "text/cmdline.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
     std::printf("Invalid parameter value: Port ID = %d\n", int(options.port));
     return kExitBadPort;
   }
+  // An interrupted dump keeps every object it wrote whole.
+  ObjectOutputGuard();
   DemoCs* section = DemoCsCreate();
   if (!section) {
     std::printf("Cannot create Mutex\n");

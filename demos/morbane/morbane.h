@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "bacnet/records.h"
 #include "demos/morbane/demo_list.h"
@@ -57,11 +58,14 @@ VelmoraStatus ReadObjectListLength(uint32_t instance, const VelmoraAddress* addr
 VelmoraStatus ReadDeviceObjectList(const DeviceRecord* record, uint32_t* count,
                                    VelmoraObjectId* buffer, uint32_t capacity,
                                    VelmoraFailure* failure);
-// Every object of the device, each in braces.
+// Every object of the device, each in braces, each written out whole as
+// it ends (object_output.h).
 void DumpDeviceObjects(const DeviceRecord* record);
-// Every property of the object by one ReadPropertyMultiple of all; false,
-// with one line saying that the dump falls back and why, when that read
-// fails.
-bool DumpObjectByReadMulti(const DeviceRecord* record, const VelmoraObjectId* object);
-// The properties of the object's type, one ReadProperty each.
-void DumpObjectByReadProperty(const DeviceRecord* record, const VelmoraObjectId* object);
+// Every property of the object by one ReadPropertyMultiple of all, on out;
+// false, with one line saying that the dump falls back and why, when that
+// read fails.
+bool DumpObjectByReadMulti(const DeviceRecord* record, const VelmoraObjectId* object,
+                           std::FILE* out);
+// The properties of the object's type, one ReadProperty each, on out.
+void DumpObjectByReadProperty(const DeviceRecord* record, const VelmoraObjectId* object,
+                              std::FILE* out);

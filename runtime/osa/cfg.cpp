@@ -208,6 +208,11 @@ bool CreateCfg(void) {
   return true;
 }
 
+bool CfgHasEntry(const char* path) {
+  std::vector<unsigned char> data;
+  return path && ReadValue(path, &data) == PLAT_ERROR_SUCCESS;
+}
+
 bool GetCfgDword(const char* path, uint32_t* result, uint32_t def) {
   if (!result) return true;
   *result = def;

@@ -20,6 +20,9 @@ bool CloseCfg(void);
 // Creates the parameters key for writing and makes it the store key.
 bool CreateCfg(void);
 
+// Whether the store holds a value at path, of any type: whether a read
+// gives the stored value rather than its default.
+bool CfgHasEntry(const char* path);
 // The stored 4 bytes, or def for a missing entry or one that is not 4 bytes.
 // Always true.
 bool GetCfgDword(const char* path, uint32_t* result, uint32_t def);

@@ -102,17 +102,18 @@ bool TsmlParamsRead(TsmlParams* params) {
   }
   // Read twice: first the size, then the text into a string of that size.
   uint32_t size = 0;
-  if (!GetCfgString("Tsml\\ConnIPC", nullptr, &size, IPC_DEFAULT_CONN_NAME) || size == 0)
+  if (!GetCfgString(TSML_CONN_IPC_PATH, nullptr, &size, IPC_DEFAULT_CONN_NAME) || size == 0)
     return false;
   char* name = static_cast<char*>(OsaMemAlloc(size));
   if (!name) return false;
   uint32_t room = size;
-  if (!GetCfgString("Tsml\\ConnIPC", name, &room, IPC_DEFAULT_CONN_NAME)) {
+  if (!GetCfgString(TSML_CONN_IPC_PATH, name, &room, IPC_DEFAULT_CONN_NAME)) {
     OsaMemFree(name);
     return false;
   }
   name[size - 1] = '\0';
   params->ConnIPC = name;
+  params->conn_ipc_stored = CfgHasEntry(TSML_CONN_IPC_PATH);
   return true;
 }
 

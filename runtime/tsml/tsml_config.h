@@ -18,11 +18,15 @@ struct TsmlConfig {
   uint32_t All_Process_IDs;
 };
 
+// The store's entry of the daemon's connection name.
+inline constexpr char TSML_CONN_IPC_PATH[] = "Tsml\\ConnIPC";
+
 struct TsmlParams {
   uint32_t Apdu_Max_Segs_Present;
   uint32_t Pdu_Pool_Size;
   uint32_t Max_Processes;
-  char* ConnIPC;  // heap string, owned until TsmlParamsFree
+  char* ConnIPC;         // heap string, owned until TsmlParamsFree
+  bool conn_ipc_stored;  // false: ConnIPC is the default name
 };
 
 // The requested library version: only 6.2 is accepted; it is then recorded.
@@ -36,5 +40,7 @@ bool TsmlConfigRead(const char* prefix, TsmlConfig* config);
 TsmlConfig* TsmlConfigActive();
 void TsmlConfigDefaults(TsmlConfig* config);
 
+// The link parameters, as the library connects with them (velmora-ping
+// finds the daemon with them too); false when one is out of bounds.
 bool TsmlParamsRead(TsmlParams* params);
 void TsmlParamsFree(TsmlParams* params);

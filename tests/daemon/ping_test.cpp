@@ -1,6 +1,6 @@
-// velmora-ping as a program: a daemon that answers, and daemons that stall
-// anywhere in the exchange, which end the ping by its time-out instead of
-// hanging it.
+// velmora-ping as a program: a daemon that answers, found as the library
+// finds it, and daemons that stall anywhere in the exchange, which end the
+// ping by its time-out instead of hanging it.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -18,6 +18,7 @@
 namespace {
 
 const char* kPing = VELMORA_BINARY_DIR "/daemon/velmora-ping";
+const char* kPexil = VELMORA_BINARY_DIR "/demos/pexil/pexil";
 const char* kTimedOut =
     "velmora-ping: '\\\\.\\pipe\\velmora' did not finish the exchange within 1 s\n";
 
@@ -128,10 +129,80 @@ TEST_F(PingDaemon, AnswersAndDisconnects) {
   TestDeadline deadline(std::chrono::seconds(60));
   ProgramRun r = RunProgram(kPing, dir_, {});
   EXPECT_EQ(r.status, 0);
-  EXPECT_OUTPUT(
-      "daemon at \\\\.\\pipe\\velmora: status 0, runtime 6.2.4, max APDU {N}, user {N}, "
-      "local MAC {*}\ndisconnect answered\n",
-      r.out);
+  EXPECT_OUTPUT("daemon at \\\\.\\pipe\\velmora = " + dir_ +
+                    "/velmora (the default, no Tsml\\ConnIPC in " + dir_ +
+                    "/registry.reg): status 0, runtime 6.2.4, max APDU {N}, user {N}, "
+                    "local MAC {*}\ndisconnect answered\n",
+                r.out);
+}
+
+// The configuration store's Tsml values, as the programs' test runs find it.
+std::string TsmlStore(const std::string& values) {
+  return "[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\Tsml]\n" + values + "\n";
+}
+
+// Without a name velmora-ping reaches the daemon that the library reaches
+// with the same store (pexil starts the library), or fails as the library
+// does; a name given overrides the store. Its line names the daemon and
+// where the name came from.
+TEST_F(PingDaemon, FindsTheDaemonAsTheLibraryDoes) {
+  TestDeadline deadline(std::chrono::seconds(90));
+  const std::string store = dir_ + "/registry.reg";
+  const std::string inStore = " (Tsml\\ConnIPC in " + store + ")";
+  const std::string port = std::to_string(VmdTcpPort(server_));
+  const std::string answered = ": status 0, {*}\ndisconnect answered\n";
+  const struct {
+    const char* name;
+    std::string store;  // empty: no store file
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;  // a line of it
+  } cases[] = {
+      {"the store's name",
+       TsmlStore(R"("ConnIPC"="\\\\.\\pipe\\velmora")"),
+       {},
+       "daemon at \\\\.\\pipe\\velmora = " + dir_ + "/velmora" + inStore + answered,
+       ""},
+      {"a name in the socket directory",
+       TsmlStore(R"("ConnIPC"="velmora")"),
+       {},
+       "daemon at velmora = " + dir_ + "/velmora" + inStore + answered,
+       ""},
+      {"the TCP form",
+       TsmlStore(R"("ConnIPC"="tcp:127.0.0.1:)" + port + "\""),
+       {},
+       "daemon at tcp:127.0.0.1:" + port + " = 127.0.0.1 port " + port + inStore + answered,
+       ""},
+      {"another daemon",
+       TsmlStore(R"("ConnIPC"="\\\\.\\pipe\\nothere")"),
+       {},
+       "",
+       "velmora-ping: no daemon at \\\\.\\pipe\\nothere = " + dir_ + "/nothere" + inStore + "\n"},
+      {"a name given",
+       TsmlStore(R"("ConnIPC"="\\\\.\\pipe\\nothere")"),
+       {"\\\\.\\pipe\\velmora"},
+       "daemon at \\\\.\\pipe\\velmora = " + dir_ + "/velmora (the command line)" + answered,
+       ""},
+      {"a value the library refuses",
+       TsmlStore(R"("Pdu_Pool_Size"=dword:00000000)"),
+       {},
+       "",
+       "velmora-ping: the library does not start with the Tsml values in " + store + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTextFile(store, c.store);
+    ProgramRun r = RunProgram(kPing, dir_, c.args);
+    EXPECT_EQ(r.status, c.out.empty() ? 1 : 0);
+    EXPECT_OUTPUT(c.out, r.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    if (!c.args.empty()) continue;
+    // The library with the same store: it starts (and the read of a device
+    // that is not there fails) exactly when the ping answered.
+    ProgramRun pexil = RunProgram(kPexil, dir_, {"-a", "01", "-t", "8", "-o", "1", "-p", "76"});
+    EXPECT_EQ(pexil.status, 5);
+    EXPECT_EQ(pexil.out.find("Init Failed.") != std::string::npos, c.out.empty()) << pexil.out;
+  }
 }
 
 // What was printed before the time-out struck is kept.
@@ -143,7 +214,7 @@ TEST_F(PingDaemon, UnansweredDisconnectEndsByTheTimeOut) {
   VmdSetBehaviour(server_, b);
   ProgramRun r = RunProgram(kPing, dir_, {});
   EXPECT_EQ(r.status, 1);
-  EXPECT_OUTPUT("daemon at \\\\.\\pipe\\velmora: status 0, {*}\n", r.out);
+  EXPECT_OUTPUT("daemon at \\\\.\\pipe\\velmora = {*}: status 0, {*}\n", r.out);
   EXPECT_NE(ReadTextFile(dir_ + "/velmora-ping.err").find(kTimedOut), std::string::npos);
 }
 

@@ -69,4 +69,40 @@ TEST(MorbaneOptions, WithoutDaemonTheLibraryDoesNotStart) {
   EXPECT_EQ(r.out, kMorbaneBanner + "Init Failed.\nVelmora Status Code 2: Service not found\n");
 }
 
+// Arguments the parser skips are named on standard error, one line each,
+// and the program goes on as before (here to a start-up that finds no
+// daemon, status 2); --help is -h, without a discovery pass.
+TEST(MorbaneOptions, SkippedArgumentsAreNamedAndHelpIsUsage) {
+  TestDeadline deadline{std::chrono::seconds(60)};
+  TempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  const struct {
+    std::vector<std::string> args;
+    std::string skipped;
+    int status;
+  } cases[] = {
+      {{"--help"}, "", 255},
+      {{"-t", "0", "-w", "1"},
+       "morbane: unknown option '-w' skipped\n"
+       "morbane: argument '1' skipped, no option takes it\n",
+       2},
+      {{"-t", "0", "-t", "5"},
+       "morbane: repeated option '-t 5' skipped, the first one counts\n",
+       2},
+      // Not -t0: a pass would wait its 3 s, but the start fails first.
+      {{"--time=0"}, "morbane: unknown option '--time=0' skipped\n", 2},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args)
+      shown += " " + a;
+    ProgramRun r = RunMorbane(temp.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << "morbane" << shown;
+    EXPECT_EQ(LinesBeginningWith(r.err, "morbane: "), c.skipped) << "morbane" << shown;
+    if (c.skipped.empty()) {
+      EXPECT_EQ(r.out, kMorbaneBanner + kUsage) << "morbane" << shown;
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
-// The installed library: `cmake --install` of this build tree into a fresh
+// The installed tree: `cmake --install` of this build tree into a fresh
 // prefix, then an application built against it with find_package(Velmora)
-// and one target_link_libraries, run against the installed velmorad.
+// and one target_link_libraries, run against the installed velmorad; and
+// every program of the README's tour run from the prefix alone, against
+// the installed velmorad serving the installed demo site.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -11,8 +13,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/deadline.h"
+#include "tests/support/program_run.h"
 #include "tests/support/socket_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
@@ -74,6 +78,16 @@ class InstallTest : public ::testing::Test {
       waitpid(daemon_, nullptr, 0);
     }
   }
+  // Installs this build tree into dir_/prefix; false (with the log shown)
+  // when that failed.
+  void Install(const std::string& prefix) {
+    const std::string log = dir_ + "/log";
+    ASSERT_EQ(Shell(Quote(VELMORA_CMAKE) + " --install " + Quote(VELMORA_BINARY_DIR) +
+                        " --prefix " + Quote(prefix),
+                    log),
+              0)
+        << ReadTextFile(log);
+  }
   TempDir temp_;
   std::string dir_ = temp_.path();
   pid_t daemon_ = -1;
@@ -84,11 +98,7 @@ TEST_F(InstallTest, AnApplicationBuildsAgainstTheInstalledTree) {
   TestDeadline deadline(std::chrono::seconds(110));
   const std::string prefix = dir_ + "/prefix";
   const std::string log = dir_ + "/log";
-  ASSERT_EQ(Shell(Quote(VELMORA_CMAKE) + " --install " + Quote(VELMORA_BINARY_DIR) + " --prefix " +
-                      Quote(prefix),
-                  log),
-            0)
-      << ReadTextFile(log);
+  ASSERT_NO_FATAL_FAILURE(Install(prefix));
   for (const char* file :
        {"/lib/libvelmora_apil.a", "/lib/libvelmora_tsml.a",
         "/include/velmora/runtime/apil/velmora.h", "/include/velmora/runtime/apil/velmora_status.h",
@@ -127,6 +137,51 @@ TEST_F(InstallTest, AnApplicationBuildsAgainstTheInstalledTree) {
   // The library's log lines go to standard error, beside the answer.
   EXPECT_NE(ReadTextFile(log).find("who-is: 0, devices: 6\n"), std::string::npos)
       << ReadTextFile(log);
+}
+
+// The tour as a user takes it with nothing but the prefix: velmorad on the
+// installed demo site, then each program by its name in bin.
+TEST_F(InstallTest, TheTourRunsFromThePrefix) {
+  TestDeadline deadline(std::chrono::seconds(110));
+  const std::string prefix = dir_ + "/prefix";
+  ASSERT_NO_FATAL_FAILURE(Install(prefix));
+  const std::string bin = prefix + "/bin/";
+  const std::string site = prefix + "/share/velmora/demo.site";
+  EXPECT_EQ(ReadTextFile(site), ReadTextFile(VELMORA_SOURCE_DIR "/daemon/sites/demo.site"));
+
+  StartedProgram daemon(bin + "velmorad", dir_,
+                        {"--pipe", "velmora", "--site", site, "--log", dir_ + "/velmorad.log"});
+  ASSERT_TRUE(WaitUntil([&] { return UnixSocketListening(dir_ + "/velmora"); }))
+      << "velmorad does not listen: " << ReadTextFile(dir_ + "/velmorad.log")
+      << ReadTextFile(dir_ + "/velmorad.err");
+  // Each command with a line of what it printed that only a run against the
+  // demo site prints.
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    const char* line;
+  } tour[] = {
+      {"velmora-ping", {}, "disconnect answered\n"},
+      {"quelon", {}, "--- Local Velmora device\n"},
+      {"quelon", {"-s"}, "--- Velmora device {0,X'c0a8010abac0'}\n"},
+      {"pexil",
+       {"-a", "C0A8010ABAC0", "-t", "analog-input", "-o", "1", "-p", "present-value"},
+       "\nValue : "},
+      {"morbane", {}, "Found (device, 1001) on local network at MAC Address = 0xc0a8010abac0\n"},
+      {"zel",
+       {"-d", "0"},
+       "Found (device, 1002) on local network at MAC Address = 0xc0a8010bbac0\n"},
+  };
+  for (const auto& step : tour) {
+    std::string shown = step.program;
+    for (const std::string& a : step.args)
+      shown += " " + a;
+    ProgramRun r = RunProgram(bin + step.program, dir_, step.args);
+    EXPECT_EQ(r.status, 0) << shown << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(step.line), std::string::npos) << shown << "\n" << r.out << r.err;
+  }
+  kill(daemon.pid(), SIGTERM);
+  EXPECT_EQ(daemon.Finish().status, 0) << ReadTextFile(dir_ + "/velmorad.log");
 }
 
 }  // namespace

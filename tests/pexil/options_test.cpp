@@ -134,4 +134,42 @@ TEST(PexilOptions, RefusedBeforeTheLibraryStarts) {
   }
 }
 
+// Arguments the parser skips are named on standard error, one line each,
+// and the program goes on as before; --help is -h. Without a daemon a run
+// that gets as far as the read ends with "Init Failed." and exit 5.
+TEST(PexilOptions, SkippedArgumentsAreNamedAndHelpIsUsage) {
+  TestDeadline deadline{std::chrono::seconds(100)};
+  TempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  const struct {
+    std::vector<std::string> args;
+    std::string skipped;
+    int status;
+  } cases[] = {
+      {{"--help"}, "", 1},
+      {{"-a", "01", "--help", "-x"}, "", 1},
+      {{"-a", "01", "-t", "device", "-o", "1", "-p", "76", "-x"},
+       "pexil: unknown option '-x' skipped\n",
+       5},
+      {{"-a", "01", "-t", "device", "--o", "1", "-p", "76"},
+       "pexil: unknown option '--o' skipped\n"
+       "pexil: argument '1' skipped, no option takes it\n",
+       2},
+      {{"-a", "01", "-t", "device", "-o", "1", "-p", "76", "-a", "02"},
+       "pexil: repeated option '-a 02' skipped, the first one counts\n",
+       5},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args)
+      shown += " " + a;
+    ProgramRun r = RunPexil(temp.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << "pexil" << shown;
+    EXPECT_EQ(LinesBeginningWith(r.err, "pexil: "), c.skipped) << "pexil" << shown;
+    if (c.skipped.empty()) {
+      EXPECT_EQ(r.out, kPexilBanner + kUsage) << "pexil" << shown;
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -195,6 +199,49 @@ TEST(LongOptions, ValueIsWhole) {
   for (const Case& c : kCases) {
     Args a(c.line);
     EXPECT_EQ(OptionValueIsWhole(a.v(), a.argc(), "m,mac", c.size), c.whole) << c.line;
+  }
+}
+
+// Each argument that a program's options leave unused is named on a line
+// of its own: the options here are a part of quelon's.
+TEST(LongOptions, SkippedArgumentsAreNamed) {
+  constexpr OptionRow kRows[] = {
+      {"?,h,help", false}, {"d,daemon,f,full", false}, {"a,appl,f,full", false}, {"port", true},
+      {"m,mac", true},     {"connect,up", false},
+  };
+  struct Case {
+    const char* line;
+    const char* lines;
+  };
+  constexpr Case kCases[] = {
+      {"-d --full --port 2 -m:C0A8 --up /help", ""},
+      {"--conect --port 2", "prog: unknown option '--conect' skipped\n"},
+      {"-help", "prog: unknown option '-help' skipped\n"},  // a long name takes two dashes
+      {"-dx", "prog: unknown option '-dx' skipped\n"},
+      {"-d --daemon", "prog: repeated option '--daemon' skipped, the first one counts\n"},
+      {"--port 1 --port 2", "prog: repeated option '--port 2' skipped, the first one counts\n"},
+      {"--port=1 --PORT:2", "prog: repeated option '--PORT:2' skipped, the first one counts\n"},
+      // The alias list's order decides which one counts, not the arguments'.
+      {"--mac=01 -m 02", "prog: repeated option '--mac=01' skipped, the first one counts\n"},
+      {"--connect 2", "prog: argument '2' skipped, no option takes it\n"},
+      {"--port -1", "prog: unknown option '-1' skipped\n"},  // a value that begins with '-' is none
+      {"x -d y",
+       "prog: argument 'x' skipped, no option takes it\n"
+       "prog: argument 'y' skipped, no option takes it\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    Args a(c.line);
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    const uint32_t count = OptionReportSkipped(out, a.v(), a.argc(), kRows, std::size(kRows));
+    std::fclose(out);
+    const std::string lines(text, size);
+    std::free(text);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(count, size_t(std::count(lines.begin(), lines.end(), '\n')));
   }
 }
 

@@ -193,4 +193,38 @@ TEST(QuelonOptions, ModesAndConflicts) {
   EXPECT_EQ(Count(log, "counted at port 1, not sent: a simulated port"), 2u) << log;
 }
 
+// Arguments quelon skips are named on standard error, one line each, and
+// it goes on as before: a typo of --connect runs the full report.
+TEST(QuelonOptions, SkippedArgumentsAreNamed) {
+  TestDeadline deadline{std::chrono::seconds(100)};
+  TempDir temp;
+  Velmorad daemon(temp.path(), kSite);
+  ASSERT_TRUE(daemon.ready()) << daemon.Log();
+  const struct {
+    std::vector<std::string> args;
+    std::string skipped;
+    std::vector<std::string> sections;
+  } cases[] = {
+      {{"--conect", "--port", "2"}, "quelon: unknown option '--conect' skipped\n", kFull},
+      {{"-d", "--daemon"},
+       "quelon: repeated option '--daemon' skipped, the first one counts\n",
+       {kLocal, kDaemon}},
+      {{"-d", "all"}, "quelon: argument 'all' skipped, no option takes it\n", {kLocal, kDaemon}},
+      {{"-l", "--port", "2", "--port", "1"},
+       "quelon: repeated option '--port 1' skipped, the first one counts\n",
+       {kLocal, kNl, kPorts}},
+      {{"--help", "--conect"}, "", {}},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args)
+      line += a + " ";
+    SCOPED_TRACE("quelon " + line);
+    QuelonRun r = RunQuelon(temp.path(), c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(LinesBeginningWith(r.err, "quelon: "), c.skipped);
+    EXPECT_EQ(Sections(r.out), c.sections);
+  }
+}
+
 }  // namespace

@@ -68,6 +68,30 @@ TEST_F(CfgTest, DwordReads) {
   }
 }
 
+// Whether a value is stored, of whatever type or size, and not a key.
+TEST_F(CfgTest, HasEntry) {
+  constexpr char kTsml[] = "[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\Tsml]\n";
+  const struct {
+    std::string registry;
+    const char* path;
+    bool present;
+  } cases[] = {
+      {"", "Tsml\\ConnIPC", false},
+      {std::string(kTsml) + "\"ConnIPC\"=\"velmora\"\n", "Tsml\\ConnIPC", true},
+      {std::string(kTsml) + "\"CONNIPC\"=\"velmora\"\n", "tsml\\ConnIPC", true},
+      {std::string(kTsml) + "\"ConnIPC\"=\"\"\n", "Tsml\\ConnIPC", true},
+      {std::string(kTsml) + "\"ConnIPC\"=dword:00000007\n", "Tsml\\ConnIPC", true},
+      {std::string(kTsml) + "\"Other\"=\"velmora\"\n", "Tsml\\ConnIPC", false},
+      {std::string(kTsml) + "\"ConnIPC\"=\"velmora\"\n", "Tsml", false},
+      {std::string(kTsml) + "\"ConnIPC\"=\"velmora\"\n", "Cli\\ConnIPC", false},
+  };
+  for (const auto& c : cases) {
+    Start(c.registry);
+    EXPECT_EQ(CfgHasEntry(c.path), c.present) << c.registry << c.path;
+    ASSERT_TRUE(OsaTerm());
+  }
+}
+
 TEST_F(CfgTest, LongComponentsAreCutOncePerComponent) {
   const std::string name25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
   Start(kParams.substr(0, kParams.size() - 2) + "\\" + name25 + "]\n\"" + name25 +

@@ -47,6 +47,7 @@ TEST_F(TsmlConfigTest, LinkParametersAndTheConnectionName) {
   TsmlParams p{};
   ASSERT_TRUE(TsmlParamsRead(&p));
   EXPECT_STREQ(p.ConnIPC, "\\\\.\\pipe\\velmora");
+  EXPECT_FALSE(p.conn_ipc_stored);
   EXPECT_EQ(p.Pdu_Pool_Size, 200u);
   TsmlParamsFree(&p);
   EXPECT_EQ(p.ConnIPC, nullptr);
@@ -54,6 +55,12 @@ TEST_F(TsmlConfigTest, LinkParametersAndTheConnectionName) {
   ASSERT_TRUE(SetCfgString("Tsml\\ConnIPC", "tcp:localhost:500"));
   ASSERT_TRUE(TsmlParamsRead(&p));
   EXPECT_STREQ(p.ConnIPC, "tcp:localhost:500");
+  EXPECT_TRUE(p.conn_ipc_stored);
+  TsmlParamsFree(&p);
+  // The default's own text, stored, is the store's all the same.
+  ASSERT_TRUE(SetCfgString("Tsml\\ConnIPC", "\\\\.\\pipe\\velmora"));
+  ASSERT_TRUE(TsmlParamsRead(&p));
+  EXPECT_TRUE(p.conn_ipc_stored);
   TsmlParamsFree(&p);
 
   struct Case {

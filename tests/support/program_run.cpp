@@ -108,12 +108,40 @@ bool LineMatches(const char* pattern, const char* text) {
 
 ProgramRun RunProgram(const std::string& program, const std::string& dir,
                       const std::vector<std::string>& args) {
+  return StartedProgram(program, dir, args).Finish();
+}
+
+std::string LinesBeginningWith(const std::string& text, const std::string& start) {
+  std::string lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(start, 0) == 0) lines += line + "\n";
+  return lines;
+}
+
+StartedProgram::StartedProgram(const std::string& program, const std::string& dir,
+                               const std::vector<std::string>& args) {
   static std::atomic<int> runs{0};
   const std::string name = program.substr(program.rfind('/') + 1);
-  std::string out = dir + "/" + name + "-" + std::to_string(++runs) + ".out";
-  pid_t pid = Spawn(program, args, dir, out, dir + "/" + name + ".err");
-  int status = WaitExit(pid);
-  return {status, ReadTextFile(out)};
+  outPath_ = dir + "/" + name + "-" + std::to_string(++runs) + ".out";
+  errPath_ = dir + "/" + name + ".err";
+  errStart_ = ReadTextFile(errPath_).size();
+  pid_ = Spawn(program, args, dir, outPath_, errPath_);
+}
+
+StartedProgram::~StartedProgram() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string StartedProgram::Output() const { return ReadTextFile(outPath_); }
+
+ProgramRun StartedProgram::Finish() {
+  const int status = pid_ > 0 ? WaitExit(pid_) : -1;
+  pid_ = -1;
+  const std::string err = ReadTextFile(errPath_);
+  return {status, ReadTextFile(outPath_), err.size() > errStart_ ? err.substr(errStart_) : ""};
 }
 
 Velmorad::Velmorad(const std::string& dir, const std::string& siteText,

@@ -9,17 +9,45 @@
 #include <vector>
 
 // What a run printed on standard output and its exit status (-1: it did
-// not end in time and was killed).
+// not end in time and was killed; 128 + N: signal N ended it), and what it
+// wrote on standard error.
 struct ProgramRun {
   int status;
   std::string out;
+  std::string err;
 };
 
 // Runs the program with the arguments, its link pointed at the socket
 // `dir`/velmora and its configuration at `dir`/registry.reg, TZ=UTC; its
-// standard error goes to `dir`/NAME.err.
+// standard error goes to `dir`/NAME.err, after what earlier runs wrote there.
 ProgramRun RunProgram(const std::string& program, const std::string& dir,
                       const std::vector<std::string>& args);
+
+// The lines of text that begin with start, each with its line end: a
+// program's own lines among the library's log lines on standard error.
+std::string LinesBeginningWith(const std::string& text, const std::string& start);
+
+// A program started as RunProgram starts it and left running, for a test
+// that acts on it meanwhile (a signal); killed when it ends unfinished.
+class StartedProgram {
+ public:
+  StartedProgram(const std::string& program, const std::string& dir,
+                 const std::vector<std::string>& args);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+  pid_t pid() const { return pid_; }
+  // What it has written on standard output so far.
+  std::string Output() const;
+  // Waits for its end, at most kTestWait (then it is killed: status -1).
+  ProgramRun Finish();
+
+ private:
+  pid_t pid_ = -1;
+  std::string outPath_;
+  std::string errPath_;
+  size_t errStart_ = 0;
+};
 
 // velmorad serving `dir`/velmora with a site file (and `options` besides),
 // its log in `dir`; it is stopped (SIGTERM) when this ends.

@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/text/support/args.h"
 
 namespace {
 
+using testing::internal::CaptureStderr;
 using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 
 TEST(CmdLine, FindOption) {
@@ -172,6 +178,7 @@ TEST(CmdLine, OptionRows) {
 struct Parsed {
   bool ok;
   std::string printed;
+  std::string skipped;  // on standard error
   uint8_t t = 0xEE;
   int32_t p = -7;
   int32_t n = -7;
@@ -187,7 +194,9 @@ Parsed Parse(const std::string& line, CmdLineOptionType pType = CMDLINE_OPTION_S
   EXPECT_TRUE(CmdLineStringOptionInit(&rows[3], r.s, sizeof r.s, 's', "name"));
   Args a(line);
   CaptureStdout();
+  CaptureStderr();
   r.ok = CmdLineParse(a.argc(), a.v(), rows, 4);
+  r.skipped = GetCapturedStderr();
   r.printed = GetCapturedStdout();
   return r;
 }
@@ -218,6 +227,66 @@ TEST(CmdLine, Parse) {
   EXPECT_EQ(r.n, 7);
   EXPECT_EQ(r.t, 0);
   EXPECT_STREQ(r.s, "hel");
+  // Still skipped, but named.
+  EXPECT_EQ(r.skipped, "prog: argument 'unrelated' skipped, no option takes it\n");
+}
+
+// Each argument the rows t, p, n and s leave unused is named on a line of
+// its own, and only those.
+TEST(CmdLine, SkippedArgumentsAreNamed) {
+  struct Case {
+    const char* line;
+    const char* lines;
+  };
+  constexpr Case kCases[] = {
+      {"-t -p 5 /n 3 +s x", ""},
+      {"-p -t", ""},    // p's value is its own text
+      {"-t word", ""},  // t's value, which the conversion then refuses
+      {"-x", "prog: unknown option '-x' skipped\n"},
+      {"-P 5",
+       "prog: unknown option '-P' skipped\n"
+       "prog: argument '5' skipped, no option takes it\n"},
+      {"-p 5 -p 6", "prog: repeated option '-p 6' skipped, the first one counts\n"},
+      {"-p5 /p6 -t", "prog: repeated option '/p6' skipped, the first one counts\n"},
+      {"-p 5 extra", "prog: argument 'extra' skipped, no option takes it\n"},
+      {"-- - -n 1",
+       "prog: unknown option '--' skipped\n"
+       "prog: unknown option '-' skipped\n"},
+      {"--port 2 -p 1",
+       "prog: unknown option '--port' skipped\n"
+       "prog: argument '2' skipped, no option takes it\n"},
+  };
+  uint8_t t = 0;
+  int32_t p = 0, n = 0;
+  char s[4] = "";
+  CmdLineOption rows[4];
+  CmdLineOptionInit(&rows[0], CMDLINE_OPTION_BOOLEAN, &t, 't', "flag");
+  CmdLineOptionInit(&rows[1], CMDLINE_OPTION_SIGNED, &p, 'p', "number");
+  CmdLineOptionInit(&rows[2], CMDLINE_OPTION_SIGNED, &n, 'n', "network");
+  CmdLineStringOptionInit(&rows[3], s, sizeof s, 's', "name");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    Args a(c.line);
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    const uint32_t count = CmdLineReportSkipped(out, a.argc(), a.v(), rows, 4);
+    std::fclose(out);
+    const std::string lines(text, size);
+    std::free(text);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(count, size_t(std::count(lines.begin(), lines.end(), '\n')));
+  }
+}
+
+TEST(CmdLine, ProgramNameIsTheCommandsLastPart) {
+  for (const auto& [argv0, name] : {std::pair{"/usr/local/bin/pexil", "pexil"},
+                                    std::pair{"zel", "zel"}, std::pair{"build/quelon/", ""}}) {
+    const char* argv[] = {argv0, nullptr};
+    EXPECT_STREQ(CmdLineProgramName(argv), name) << argv0;
+  }
+  EXPECT_STREQ(CmdLineProgramName(nullptr), "");
 }
 
 TEST(CmdLine, HelpPrintsUsageAndFails) {
@@ -228,12 +297,18 @@ TEST(CmdLine, HelpPrintsUsageAndFails) {
   CmdLineGetUsage(&text, &length);
   EXPECT_EQ(text, kUsage);
   EXPECT_EQ(length, 24u);
-  for (const char* line : {"/?", "-p 5 /?", "-h", "+help"}) {
+  for (const char* line : {"/?", "-p 5 /?", "-h", "+help", "--help", "-p 5 --help -x"}) {
     Parsed r = Parse(line);
     EXPECT_FALSE(r.ok) << line;
     EXPECT_EQ(r.printed, "usage: prog [-t] [-p N]\n") << line;
     EXPECT_EQ(r.p, -7) << line;  // nothing converted
+    EXPECT_EQ(r.skipped, "") << line;
   }
+  // Only the whole word asks for help.
+  Parsed other = Parse("--helpful");
+  EXPECT_TRUE(other.ok);
+  EXPECT_EQ(other.printed, "");
+  EXPECT_EQ(other.skipped, "prog: unknown option '--helpful' skipped\n");
   Parsed twice = Parse("-h -?");
   EXPECT_EQ(twice.printed, "usage: prog [-t] [-p N]\nusage: prog [-t] [-p N]\n");
   CmdLineSetUsage(nullptr, 0);
@@ -241,7 +316,9 @@ TEST(CmdLine, HelpPrintsUsageAndFails) {
   EXPECT_FALSE(silent.ok);
   EXPECT_EQ(silent.printed, "");
   Args none("-t");
+  CaptureStderr();
   EXPECT_TRUE(CmdLineParse(none.argc(), none.v(), nullptr, 0));
+  EXPECT_EQ(GetCapturedStderr(), "prog: unknown option '-t' skipped\n");  // no rows: none known
 }
 
 TEST(CmdLine, PrintOptions) {

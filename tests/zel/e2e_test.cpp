@@ -305,6 +305,7 @@ TEST(ZelOptions, UsageRefusedOptionsAndNoDaemon) {
   ASSERT_FALSE(temp.path().empty());
   const Case cases[] = {
       {{"-h"}, kUsage, 255},
+      {{"--help"}, kUsage, 255},
       {{"-d0", "/?"}, kUsage, 255},
       {{"-r", "x"}, "Invalid command line parameters.\n\n", 255},
       {{"-nabc"}, "Invalid command line parameters.\n\n", 255},
@@ -314,6 +315,31 @@ TEST(ZelOptions, UsageRefusedOptionsAndNoDaemon) {
     ProgramRun r = RunProgram(kZelProgram, temp.path(), c.args);
     EXPECT_EQ(r.status, c.status) << Shown(c.args);
     EXPECT_EQ(r.out, kBanner + c.printed) << Shown(c.args);
+  }
+}
+
+// Arguments the parser skips are named on standard error, one line each,
+// and the program goes on as before (here to a start-up that finds no
+// daemon, status 2).
+TEST(ZelOptions, SkippedArgumentsAreNamed) {
+  TestDeadline deadline{std::chrono::seconds(60)};
+  TempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  const struct {
+    std::vector<std::string> args;
+    std::string skipped;
+  } cases[] = {
+      {{"-d0"}, ""},
+      {{"-d0", "-t", "1"},
+       "zel: unknown option '-t' skipped\n"
+       "zel: argument '1' skipped, no option takes it\n"},
+      {{"-d0", "-d", "5"}, "zel: repeated option '-d 5' skipped, the first one counts\n"},
+      {{"--repeat=2", "-d0"}, "zel: unknown option '--repeat=2' skipped\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun r = RunProgram(kZelProgram, temp.path(), c.args);
+    EXPECT_EQ(r.status, 2) << Shown(c.args);
+    EXPECT_EQ(LinesBeginningWith(r.err, "zel: "), c.skipped) << Shown(c.args);
   }
 }
 
