@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/platform/plat_ascii.h"
+#include "runtime/platform/plat_hash.h"
 #include "runtime/platform/plat_registry.h"
 
 namespace {
@@ -140,33 +141,46 @@ bool ParseQuoted(std::string_view s, std::string* out, std::string_view* rest) {
 }
 
 // Keys and values are found by their owner and their name without regard
-// to case, through open-addressing tables of their indexes: finding one
-// stays constant-time however many a store has, at a few bytes each.
+// to case, through open-addressing tables of their indexes. The hash is
+// keyed with this process's random key: names that all land in one run of
+// slots cannot be worked out in advance, so finding one stays constant-time
+// however many a store has, whoever chose them.
 uint64_t NameHash(uint32_t owner, std::string_view name) {
-  uint64_t h = 0xcbf29ce484222325ull ^ (owner * 0x9e3779b97f4a7c15ull);
+  static const PlatSipKey key = PlatSipProcessKey();
+  PlatSipHash h;
+  PlatSipHashInit(&h, key);
+  for (int shift = 0; shift < 32; shift += 8)
+    PlatSipHashByte(&h, static_cast<uint8_t>(owner >> shift));
   for (char c : name)
-    h = (h ^ static_cast<unsigned char>(PlatAsciiLower(c))) * 0x100000001b3ull;
-  return h ^ (h >> 31);
+    PlatSipHashByte(&h, static_cast<uint8_t>(PlatAsciiLower(c)));
+  return PlatSipHashEnd(&h);
 }
 
 // The slot that holds the entry same() accepts, else the empty slot where it
-// would go. The table is never full.
+// would go; the slots looked at are added to *probes. The table is never
+// full.
 template <class Same>
-size_t FindSlot(const std::vector<uint32_t>& slots, uint64_t hash, Same same) {
+size_t FindSlot(const std::vector<uint32_t>& slots, uint64_t hash, Same same, uint64_t* probes) {
   const size_t mask = slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (slots[i] == REG_NO_ENTRY || same(slots[i])) return i;
+  size_t i = hash & mask;
+  for (uint64_t n = 1;; ++n, i = (i + 1) & mask) {
+    if (slots[i] == REG_NO_ENTRY || same(slots[i])) {
+      *probes += n;
+      return i;
+    }
   }
 }
+
+bool NoEntryIsSame(uint32_t) { return false; }
 
 // Room for one more entry, at most half the slots used. hashOf(id) gives an
 // entry's hash.
 template <class HashOf>
-void MakeRoom(std::vector<uint32_t>* slots, size_t count, HashOf hashOf) {
+void MakeRoom(std::vector<uint32_t>* slots, size_t count, HashOf hashOf, uint64_t* probes) {
   if ((count + 1) * 2 <= slots->size()) return;
   std::vector<uint32_t> grown(slots->empty() ? 16 : slots->size() * 2, REG_NO_ENTRY);
   for (uint32_t id : *slots) {
-    if (id != REG_NO_ENTRY) grown[FindSlot(grown, hashOf(id), [](uint32_t) { return false; })] = id;
+    if (id != REG_NO_ENTRY) grown[FindSlot(grown, hashOf(id), NoEntryIsSame, probes)] = id;
   }
   slots->swap(grown);
 }
@@ -179,18 +193,24 @@ uint64_t ValueHash(const RegStore& store, uint32_t id) {
   return NameHash(store.values[id].key, RegStoreText(store, store.values[id].name));
 }
 
-size_t KeySlot(const RegStore& store, uint32_t parent, std::string_view name) {
-  return FindSlot(store.key_slots, NameHash(parent, name), [&](uint32_t id) {
-    return store.keys[id].parent == parent &&
-           RegNameEqual(RegStoreText(store, store.keys[id].name), name);
-  });
+size_t KeySlot(const RegStore& store, uint32_t parent, std::string_view name, uint64_t* probes) {
+  return FindSlot(
+      store.key_slots, NameHash(parent, name),
+      [&](uint32_t id) {
+        return store.keys[id].parent == parent &&
+               RegNameEqual(RegStoreText(store, store.keys[id].name), name);
+      },
+      probes);
 }
 
-size_t ValueSlot(const RegStore& store, uint32_t key, std::string_view name) {
-  return FindSlot(store.value_slots, NameHash(key, name), [&](uint32_t id) {
-    return store.values[id].key == key &&
-           RegNameEqual(RegStoreText(store, store.values[id].name), name);
-  });
+size_t ValueSlot(const RegStore& store, uint32_t key, std::string_view name, uint64_t* probes) {
+  return FindSlot(
+      store.value_slots, NameHash(key, name),
+      [&](uint32_t id) {
+        return store.values[id].key == key &&
+               RegNameEqual(RegStoreText(store, store.values[id].name), name);
+      },
+      probes);
 }
 
 RegSpan AddToPool(RegStore* store, const void* data, size_t size) {
@@ -239,8 +259,8 @@ void GatherRuns(RegStore* store) {
   store->values.swap(runs);
   std::fill(store->value_slots.begin(), store->value_slots.end(), REG_NO_ENTRY);
   for (uint32_t id = 0; id < store->values.size(); ++id) {
-    store->value_slots[FindSlot(store->value_slots, ValueHash(*store, id),
-                                [](uint32_t) { return false; })] = id;
+    store->value_slots[FindSlot(store->value_slots, ValueHash(*store, id), NoEntryIsSame,
+                                &store->probes)] = id;
   }
 }
 
@@ -345,8 +365,9 @@ class Parser {
 
   uint32_t FindOrAddKey(uint32_t parent, std::string_view name) {
     RegStore& s = *store_;
-    MakeRoom(&s.key_slots, s.keys.size(), [&](uint32_t id) { return KeyHash(s, id); });
-    const size_t slot = KeySlot(s, parent, name);
+    MakeRoom(
+        &s.key_slots, s.keys.size(), [&](uint32_t id) { return KeyHash(s, id); }, &s.probes);
+    const size_t slot = KeySlot(s, parent, name, &s.probes);
     if (s.key_slots[slot] != REG_NO_ENTRY) return s.key_slots[slot];
     const auto id = static_cast<uint32_t>(s.keys.size());
     s.keys.push_back(RegStoreKey{parent, AddToPool(&s, name.data(), name.size()), {}, {}});
@@ -371,8 +392,9 @@ class Parser {
     rest = Trim(rest.substr(1));
     if (key_ == REG_NO_ENTRY) return Fail("value line outside a key");
     RegStore& s = *store_;
-    MakeRoom(&s.value_slots, s.values.size(), [&](uint32_t id) { return ValueHash(s, id); });
-    const size_t slot = ValueSlot(s, key_, v.name);
+    MakeRoom(
+        &s.value_slots, s.values.size(), [&](uint32_t id) { return ValueHash(s, id); }, &s.probes);
+    const size_t slot = ValueSlot(s, key_, v.name, &s.probes);
     if (s.value_slots[slot] != REG_NO_ENTRY) return Fail("duplicate value \"" + v.name + "\"");
     if (!Data(rest, &v)) return false;
     s.value_slots[slot] = static_cast<uint32_t>(s.values.size());
@@ -533,12 +555,14 @@ bool RegValueNameValid(std::string_view name) {
 
 uint32_t RegStoreFindSubkey(const RegStore& store, uint32_t key, std::string_view name) {
   if (store.key_slots.empty()) return REG_NO_ENTRY;
-  return store.key_slots[KeySlot(store, key, name)];
+  uint64_t probes = 0;
+  return store.key_slots[KeySlot(store, key, name, &probes)];
 }
 
 const RegStoreValue* RegStoreFindValue(const RegStore& store, uint32_t key, std::string_view name) {
   if (store.value_slots.empty()) return nullptr;
-  const uint32_t id = store.value_slots[ValueSlot(store, key, name)];
+  uint64_t probes = 0;
+  const uint32_t id = store.value_slots[ValueSlot(store, key, name, &probes)];
   return id == REG_NO_ENTRY ? nullptr : &store.values[id];
 }
 
