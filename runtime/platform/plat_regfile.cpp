@@ -593,10 +593,12 @@ void CopyKey(const RegStore& store, uint32_t id, RegTree* node) {
 
 }  // namespace
 
+void RegStoreToTree(const RegStore& store, RegTree* root) { CopyKey(store, 0, root); }
+
 bool RegParse(std::string_view text, RegTree* root, RegParseError* error) {
   RegStore store;
   if (!RegParseStore(text, &store, error)) return false;
-  CopyKey(store, 0, root);
+  RegStoreToTree(store, root);
   return true;
 }
 

@@ -88,7 +88,9 @@ struct RegParseError {
 // Replaces root's contents with the tree the text describes; false with the
 // line and cause on the first error (root is then unspecified).
 bool RegParse(std::string_view text, RegTree* root, RegParseError* error);
-// The same into the flat form; RegParse is this and a copy into the tree.
+// The same into the flat form; RegParse is this and RegStoreToTree.
 bool RegParseStore(std::string_view text, RegStore* store, RegParseError* error);
+// Replaces root's contents with the tree of store.
+void RegStoreToTree(const RegStore& store, RegTree* root);
 // The text form of the tree; RegParse of it gives the same tree.
 std::string RegFormat(const RegTree& root);

@@ -6,8 +6,11 @@
 // Every call reads the file afresh; every change rewrites it atomically
 // (temporary file, then rename) under an exclusive lock, so concurrent
 // writers in several processes lose nothing and readers never see half a
-// file. Names compare without regard to ASCII case and keep the case they
-// were created with.
+// file. Another program that rewrites the file in place is waited for: a
+// read during which the file changed is read again, and one that finds it
+// empty or broken just after it changed waits for it to settle (0.2 s)
+// before it believes it. Names compare without regard to ASCII case and
+// keep the case they were created with.
 
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +99,14 @@ PlatRegStatus PlatRegEnumValue(PlatRegKey* key, uint32_t index, char* name, uint
                                uint32_t* type, void* data, uint32_t* data_size);
 // The index-th subkey's name, sizes as in PlatRegEnumValue.
 PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size);
+
+// Reads and parses the store now, so that the parse is not made under a
+// lock the caller takes next (the start-up lock that every process of the
+// user shares): the calls that follow reuse it while the file holds the
+// same bytes. Its status is that of any call that reads the store.
+PlatRegStatus PlatRegReadAhead(void);
+// How many times this process has parsed the store (for tests and reports).
+uint64_t PlatRegParseCount(void);
 
 // The store's file path as now configured; length written, 0 when it does
 // not fit or no path can be formed (no HOME).

@@ -1,11 +1,16 @@
 // The registry store: its file format both ways, the call semantics the
 // configuration store relies on, and atomic replacement of the file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "runtime/platform/plat_registry.h"
 #include "tests/runtime/support/osa_fixture.h"
 #include "tests/support/deadline.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -553,6 +559,168 @@ TEST_F(RegistryTest, ReadersNeverSeeAPartialFile) {
   EXPECT_EQ(bad.load(), 0);
   EXPECT_EQ(Read(key, "v").second, B(data));
   PlatRegCloseKey(key);
+}
+
+// A store of the value K\\v = n after some comment lines, as another
+// program writes it.
+std::string StoreOf(uint32_t n) {
+  std::string text;
+  for (int i = 0; i < 200; ++i)
+    text += "; a line of comment, as a hand-written store has them\n";
+  char value[32];
+  snprintf(value, sizeof value, "\"v\"=dword:%08x\n", n);
+  return text + "[K]\n" + value;
+}
+
+// What an editor does that saves in place: truncate, then write, here in
+// two writes cut at `cut` (so that a reader may find the first part alone).
+void RewriteInPlace(const std::string& path, const std::string& text, size_t cut) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return;
+  if (write(fd, text.data(), cut) == static_cast<ssize_t>(cut)) {
+    sched_yield();
+    if (write(fd, text.data() + cut, text.size() - cut) < 0) perror("rewrite");
+  }
+  close(fd);
+}
+
+class RegistryInPlaceTest : public RegistryTest {
+ protected:
+  // K\\v as a read now finds it; the status of the read.
+  PlatRegStatus ReadV(uint32_t* n) {
+    PlatRegKey* key = nullptr;
+    PlatRegStatus status = PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_READ, &key);
+    if (status != PLAT_ERROR_SUCCESS) return status;
+    uint32_t size = sizeof *n;
+    status = PlatRegQueryValue(key, "v", nullptr, n, &size);
+    PlatRegCloseKey(key);
+    return status;
+  }
+};
+
+// Another process rewrites the store in place, again and again, cut in the
+// middle of the value's line or of a comment: every read finds one of its
+// whole texts, or reports that it kept changing; none finds it empty, a
+// part of it, or a value cut short ("dword:0000" reads as 0).
+TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
+  const std::string texts[2] = {StoreOf(1), StoreOf(2)};
+  const size_t cuts[] = {texts[0].size() - 5, texts[0].size() / 2};
+  WriteRegistry(texts[0]);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    alarm(60);
+    const timespec pause{0, 1000000};
+    for (int i = 0; i < 400; ++i) {
+      RewriteInPlace(registry(), texts[i % 2], cuts[i / 2 % 2]);
+      nanosleep(&pause, nullptr);
+    }
+    _exit(0);
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> whole{0}, reported{0}, bad{0};
+  std::string first_bad;
+  std::mutex first_bad_lock;
+  RunWithDeadline(std::chrono::seconds(90), [&] {
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+      readers.emplace_back([&] {
+        while (!done.load()) {
+          uint32_t n = 0;
+          const PlatRegStatus status = ReadV(&n);
+          if (status == PLAT_ERROR_SUCCESS && (n == 1 || n == 2)) {
+            ++whole;
+          } else if (status == PLAT_ERROR_CANTREAD &&
+                     Detail().find("is another program rewriting it?") != std::string::npos) {
+            ++reported;
+          } else if (bad++ == 0) {
+            std::lock_guard<std::mutex> guard(first_bad_lock);
+            first_bad =
+                "status " + std::to_string(status) + ", v " + std::to_string(n) + ", " + Detail();
+          }
+        }
+      });
+    }
+    int status = 0;
+    EXPECT_TRUE(WaitUntil([&] { return waitpid(writer, &status, WNOHANG) == writer; },
+                          std::chrono::seconds(60)));
+    done = true;
+    for (std::thread& reader : readers)
+      reader.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  });
+  EXPECT_EQ(bad.load(), 0) << first_bad;
+  EXPECT_GT(whole.load(), 0);
+}
+
+// A read that finds the store just emptied, or cut short, by a rewrite in
+// place waits for the rest of it instead of taking what it found.
+TEST_F(RegistryInPlaceTest, AReadWaitsForAStoreCaughtHalfWritten) {
+  // Long enough that the rest is surely written within it.
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  const std::string whole = StoreOf(2);
+  const struct {
+    const char* name;
+    std::string part;
+  } cases[] = {
+      {"emptied", ""},
+      {"cut in the value", whole.substr(0, whole.size() - 5)},
+      {"cut in a comment", whole.substr(0, 100)},
+  };
+  for (const auto& c : cases) {
+    WriteRegistry(StoreOf(1));
+    uint32_t n = 0;
+    ASSERT_EQ(ReadV(&n), PLAT_ERROR_SUCCESS);
+    ASSERT_EQ(n, 1u);
+    RewriteInPlace(registry(), c.part, c.part.size());
+    const uint64_t before = PlatRegParseCount();
+    PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+    RunWithDeadline(std::chrono::seconds(60), [&] {
+      std::thread reader([&] { status = ReadV(&n); });
+      // It has read the part; the rest comes.
+      EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; })) << c.name;
+      RewriteInPlace(registry(), whole, whole.size());
+      reader.join();
+    });
+    EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << c.name << ": " << Detail();
+    EXPECT_EQ(n, 2u) << c.name;
+  }
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+}
+
+// A store that is caught half-written every time it is read is reported,
+// after eight reads, not taken as it was read.
+TEST_F(RegistryInPlaceTest, AStoreNeverReadWholeIsReported) {
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  WriteRegistry(StoreOf(1));
+  const std::string first = "[K]\n\"v\"=dword:0";
+  RewriteInPlace(registry(), first, first.size());
+  const uint64_t before = PlatRegParseCount();
+  PlatRegStatus status = PLAT_ERROR_SUCCESS;
+  std::string detail;
+  RunWithDeadline(std::chrono::seconds(60), [&] {
+    std::thread reader([&] {
+      uint32_t n = 0;
+      status = ReadV(&n);
+      detail = Detail();
+    });
+    // Each read finds another part.
+    for (uint64_t i = 1; i < 8; ++i) {
+      if (!WaitUntil([&] { return PlatRegParseCount() >= before + i; })) {
+        ADD_FAILURE() << "read " << i << " was the last";
+        break;
+      }
+      const std::string part = "[K]\n\"v\"=dword:" + std::to_string(i);
+      RewriteInPlace(registry(), part, part.size());
+    }
+    reader.join();
+  });
+  EXPECT_EQ(status, PLAT_ERROR_CANTREAD);
+  EXPECT_EQ(detail, registry() +
+                        ": changed while it was read, 8 times, and never read whole: is another "
+                        "program rewriting it?");
+  EXPECT_EQ(PlatRegParseCount(), before + 8);
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
 }
 
 }  // namespace
