@@ -233,15 +233,47 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// Where a change is written: the store's file or, when that is a symbolic
+// link, the file its links lead to (relative ones read from the link's
+// directory), so that a linked store stays linked. false (errno ELOOP) for
+// links that lead nowhere in 40 steps.
+bool WriteTarget(const std::string& file, std::string* target) {
+  std::string path = file;
+  for (int step = 0; step < 40; ++step) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = path;
+      return true;
+    }
+    char link[4096];
+    const ssize_t n = readlink(path.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) {
+      *target = path;
+      return true;
+    }
+    const std::string to(link, static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+  }
+  errno = ELOOP;
+  return false;
+}
+
 // A temporary file beside the store, then a rename over it: a reader sees
-// the old file or the new one, never a part.
+// the old file or the new one, never a part. The temporary file has one
+// name: only the holder of the write lock writes it, so one that is there
+// already is what a writer left that died before its rename, and is
+// replaced. Killed writers thus leave one file at most, until the next
+// write.
 PlatRegStatus Save(const std::string& file, const RegTree& tree) {
   if (!MakeParents(file)) {
     const int err = errno;
     return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), file + ": " + strerror(err));
   }
-  std::string temp = file + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+  const std::string temp = file + ".new";
+  int fd = -1;
+  if (unlink(temp.c_str()) == 0 || errno == ENOENT)
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int err = errno;
     return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), temp + ": " + strerror(err));
@@ -266,7 +298,9 @@ PlatRegStatus Save(const std::string& file, const RegTree& tree) {
 }
 
 // The exclusive lock of writers, on a file beside the store (the store itself
-// is replaced by each write, so it cannot carry the lock).
+// is replaced by each write, so it cannot carry the lock); beside the file
+// its links lead to for a linked store, so that every name of it takes the
+// same lock.
 class WriteLock {
  public:
   explicit WriteLock(const std::string& file) : guard_(g_write_lock) {
@@ -364,16 +398,21 @@ PlatRegStatus Modify(const PlatRegKey* key, Change change) {
   t_detail.clear();
   if (!key) return PLAT_ERROR_INVALID_HANDLE;
   std::string resolved;
-  const std::string file = FileOf(key, &resolved);
-  if (file.empty())
+  const std::string& named = FileOf(key, &resolved);
+  if (named.empty())
     return Fail(PLAT_ERROR_CANTWRITE, "no registry file: neither VELMORA_REGISTRY nor HOME is set");
+  std::string file;
+  if (!WriteTarget(named, &file)) {
+    const int err = errno;
+    return Fail(PLAT_ERROR_CANTWRITE, named + ": " + strerror(err));
+  }
   WriteLock lock(file);
   if (!lock.held()) {
     const int err = errno;
     return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), file + ".lock: " + strerror(err));
   }
   RegTree tree;
-  PlatRegStatus status = Load(file, &tree);
+  PlatRegStatus status = Load(named, &tree);
   if (status != PLAT_ERROR_SUCCESS) return status;
   RegTree* node = Find(&tree, key->path);
   if (!node) return PLAT_ERROR_KEY_DELETED;

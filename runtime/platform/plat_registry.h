@@ -4,9 +4,11 @@
 // else $XDG_CONFIG_HOME/velmora/registry.reg, else
 // ~/.config/velmora/registry.reg. A missing file is an empty registry.
 // Every call reads the file afresh; every change rewrites it atomically
-// (temporary file, then rename) under an exclusive lock, so concurrent
-// writers in several processes lose nothing and readers never see half a
-// file. Another program that rewrites the file in place is waited for: a
+// (FILE.new, then a rename over FILE) under an exclusive lock (FILE.lock),
+// so concurrent writers in several processes lose nothing and readers
+// never see half a file; a writer killed before its rename leaves FILE.new,
+// which the next write replaces. A store that is a symbolic link is written
+// through to the file it leads to. Another program that rewrites the file in place is waited for: a
 // read during which the file changed is read again, and one that finds it
 // empty or broken just after it changed waits for it to settle (0.2 s)
 // before it believes it. Names compare without regard to ASCII case and

@@ -1,12 +1,15 @@
 // The registry store: its file format both ways, the call semantics the
 // configuration store relies on, and atomic replacement of the file.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -721,6 +724,136 @@ TEST_F(RegistryInPlaceTest, AStoreNeverReadWholeIsReported) {
                         "program rewriting it?");
   EXPECT_EQ(PlatRegParseCount(), before + 8);
   unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+}
+
+// The names in directory, sorted, but for those given.
+std::vector<std::string> Others(const std::string& directory,
+                                const std::vector<std::string>& known) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != ".." && std::find(known.begin(), known.end(), name) == known.end())
+        names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The clock of files' times (a coarse one), in nanoseconds.
+int64_t FileClockNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Whether directory holds a file but those given written after `since`.
+bool WrittenSince(const std::string& directory, const std::vector<std::string>& known,
+                  int64_t since) {
+  for (const std::string& name : Others(directory, known)) {
+    struct stat st;
+    if (stat((directory + "/" + name).c_str(), &st) == 0 &&
+        int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec > since)
+      return true;
+  }
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += name + " ";
+  return text;
+}
+
+// Writers killed while they write the store (between the temporary file
+// and its rename) leave one file beside it at most, and the next write takes
+// it away; the store stays whole.
+TEST_F(RegistryTest, KilledWritersLeaveNoPileOfFiles) {
+  // Large enough that a write takes a while.
+  std::string text = "[K]\n";
+  for (int i = 0; i < 20000; ++i)
+    text += "\"n" + std::to_string(i) + "\"=dword:00000001\n";
+  WriteRegistry(text);
+  const std::vector<std::string> known = {"registry.reg", "registry.reg.lock"};
+  RunWithDeadline(std::chrono::seconds(100), [&] {
+    for (int round = 0; round < 10; ++round) {
+      const int64_t started = FileClockNow();
+      const pid_t writer = fork();
+      ASSERT_GE(writer, 0);
+      if (writer == 0) {
+        alarm(60);
+        PlatRegKey* key = nullptr;
+        PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_ALL_ACCESS, &key);
+        for (uint32_t n = 0;; ++n)
+          PlatRegSetValue(key, "v", PLAT_REG_DWORD, &n, sizeof n);
+      }
+      // Killed while a temporary file of its own is there (it reads the
+      // store first, which takes longer than a tick of the files' clock).
+      EXPECT_TRUE(WaitUntil([&] { return WrittenSince(dir_.path(), known, started); })) << round;
+      kill(writer, SIGKILL);
+      waitpid(writer, nullptr, 0);
+    }
+  });
+  EXPECT_LE(Others(dir_.path(), known).size(), 1u) << Joined(Others(dir_.path(), known));
+  PlatRegKey* key = Open("K");
+  ASSERT_NE(key, nullptr) << Detail();
+  EXPECT_EQ(PlatRegSetValue(key, "v", PLAT_REG_DWORD, "\7\0\0\0", 4), PLAT_ERROR_SUCCESS);
+  EXPECT_EQ(Read(key, "v"), std::make_pair(PLAT_REG_DWORD, Bytes{7, 0, 0, 0}));
+  EXPECT_EQ(Read(key, "n19999"), std::make_pair(PLAT_REG_DWORD, Bytes{1, 0, 0, 0}));
+  PlatRegCloseKey(key);
+  EXPECT_EQ(Others(dir_.path(), known), std::vector<std::string>{});
+}
+
+// A store that is a symbolic link is written through it: the link stays,
+// and the file it leads to (through relative links too, or several, or
+// one not made yet) gets the change, with the lock and the temporary file
+// beside it.
+TEST_F(RegistryTest, ALinkedStoreIsWrittenThroughItsLinks) {
+  ASSERT_EQ(mkdir(dir_.File("real").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir_.File("conf").c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, where it points
+    std::string target;
+  } cases[] = {
+      {"absolute", {{"conf/a.reg", dir_.File("real/a.reg")}}, "real/a.reg"},
+      {"relative", {{"conf/b.reg", "../real/b.reg"}}, "real/b.reg"},
+      {"two links", {{"conf/c.reg", "c2.reg"}, {"conf/c2.reg", "../real/c.reg"}}, "real/c.reg"},
+      {"to no file yet", {{"conf/d.reg", "../real/d.reg"}}, "real/d.reg"},
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.name) != "to no file yet") WriteTextFile(dir_.File(c.target), "[Old]\n");
+    for (const auto& [link, to] : c.links)
+      ASSERT_EQ(symlink(to.c_str(), dir_.File(link).c_str()), 0) << link;
+    setenv("VELMORA_REGISTRY", dir_.File(c.links[0].first).c_str(), 1);
+    PlatRegKey* key = Create("K");
+    ASSERT_NE(key, nullptr) << c.name << ": " << Detail();
+    EXPECT_EQ(PlatRegSetValue(key, "v", PLAT_REG_DWORD, "\1\0\0\0", 4), PLAT_ERROR_SUCCESS)
+        << c.name;
+    PlatRegCloseKey(key);
+    for (const auto& [link, to] : c.links) {
+      char read[256] = {};
+      EXPECT_EQ(readlink(dir_.File(link).c_str(), read, sizeof read - 1),
+                static_cast<ssize_t>(to.size()))
+          << c.name << ": " << link;
+      EXPECT_EQ(read, to) << c.name;
+    }
+    const std::string expected = std::string(c.name) == "to no file yet"
+                                     ? "[K]\n\"v\"=dword:00000001\n"
+                                     : "[Old]\n\n[K]\n\"v\"=dword:00000001\n";
+    EXPECT_EQ(ReadTextFile(dir_.File(c.target)), expected) << c.name;
+    struct stat st;
+    EXPECT_EQ(stat(dir_.File(c.target + ".lock").c_str(), &st), 0) << c.name;
+  }
+  // Beside the links, nothing but the links.
+  EXPECT_EQ(Others(dir_.File("conf"), {}),
+            (std::vector<std::string>{"a.reg", "b.reg", "c.reg", "c2.reg", "d.reg"}));
+  EXPECT_EQ(Others(dir_.File("real"), {}),
+            (std::vector<std::string>{"a.reg", "a.reg.lock", "b.reg", "b.reg.lock", "c.reg",
+                                      "c.reg.lock", "d.reg", "d.reg.lock"}));
 }
 
 }  // namespace
