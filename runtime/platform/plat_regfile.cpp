@@ -123,21 +123,45 @@ void FormatKey(const RegTree& key, const std::string& path, std::string* out) {
   }
 }
 
-// Reads a quoted string at the start of s; the rest after it in *rest.
-bool ParseQuoted(std::string_view s, std::string* out, std::string_view* rest) {
-  if (s.empty() || s.front() != '"') return false;
+// Reads a quoted string at the start of s; the rest after it in *rest. On
+// failure *why says what was wrong and what was expected.
+bool ParseQuoted(std::string_view s, std::string* out, std::string_view* rest, std::string* why) {
+  if (s.empty() || s.front() != '"') {
+    *why = "expected a string in quotes";
+    return false;
+  }
   out->clear();
   size_t i = 1;
   while (i < s.size() && s[i] != '"') {
-    if (s[i] == '\\') {
-      if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"')) return false;
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      if (s[i + 1] != '\\' && s[i + 1] != '"') {
+        *why = std::string("\\") + s[i + 1] +
+               " is not an escape (in quotes a backslash is written \\\\, a quote \\\")";
+        return false;
+      }
       ++i;
+    } else if (s[i] == '\\') {
+      break;
     }
     *out += s[i++];
   }
-  if (i >= s.size()) return false;
+  if (i >= s.size() || s[i] != '"') {
+    *why = "no closing quote";
+    return false;
+  }
   *rest = s.substr(i + 1);
   return true;
+}
+
+// A piece of the text for a message: long ones are cut.
+std::string Shown(std::string_view s) {
+  constexpr size_t kMost = 60;
+  return s.size() <= kMost ? std::string(s) : std::string(s.substr(0, kMost - 3)) + "...";
+}
+
+// A value as a message names it: its name as the file writes it.
+std::string ValueLabel(std::string_view name) {
+  return name.empty() ? "value @" : "value " + Quote(Shown(name));
 }
 
 // Keys and values are found by their owner and their name without regard
@@ -287,7 +311,8 @@ class Parser {
       } else if (line.front() == '"' || line.front() == '@') {
         if (!Value(line)) return false;
       } else {
-        return Fail("expected a [key] line or a \"name\"=value line");
+        return Fail("expected a [key] line, a \"name\"=value line or a ; comment, not '" +
+                    Shown(line) + "'");
       }
     }
     GatherRuns(store_);
@@ -333,10 +358,12 @@ class Parser {
   }
 
   bool Section(std::string_view line) {
-    if (line.back() != ']') return Fail("a key line must end with ']'");
+    if (line.back() != ']') return Fail("key " + Shown(line) + ": expected ']' at the line's end");
+    const std::string label = "key " + Shown(line) + ": ";
     std::string_view path = line.substr(1, line.size() - 2);
-    if (path.empty()) return Fail("empty key name");
-    if (!path.empty() && path.front() == '-') return Fail("key deletion lines are not supported");
+    if (path.empty()) return Fail(label + "empty key name (expected a path such as [Name\\Sub])");
+    if (!path.empty() && path.front() == '-')
+      return Fail(label + "key deletion lines are not supported");
     for (std::string_view root : kRootNames) {
       if (RegNameEqual(path, root)) {
         path = {};
@@ -345,18 +372,23 @@ class Parser {
         path.remove_prefix(root.size() + 1);
       }
     }
+    constexpr char kEmpty[] = "empty key name (expected names separated by one \\)";
     uint32_t key = 0;
     for (uint32_t depth = 1; !path.empty(); ++depth) {
       if (depth > PLAT_REG_DEPTH_MAX)
-        return Fail("key path deeper than " + std::to_string(PLAT_REG_DEPTH_MAX) + " keys");
+        return Fail(label + "deeper than " + std::to_string(PLAT_REG_DEPTH_MAX) + " keys");
       const size_t cut = path.find('\\');
       const std::string_view name = path.substr(0, cut);
-      if (name.empty()) return Fail("empty key name");
-      if (!RegKeyNameValid(name)) return Fail("bad key name '" + std::string(name) + "'");
+      if (name.empty()) return Fail(label + kEmpty);
+      if (!RegKeyNameValid(name)) {
+        return Fail(label + "bad key name '" + Shown(name) + "' (expected at most " +
+                    std::to_string(PLAT_REG_KEY_NAME_MAX) +
+                    " characters, no control character, no blank at either end)");
+      }
       key = FindOrAddKey(key, name);
       if (cut == std::string_view::npos) break;
       path.remove_prefix(cut + 1);
-      if (path.empty()) return Fail("empty key name");
+      if (path.empty()) return Fail(label + kEmpty);
     }
     // Values cannot sit at the root: after "[HKEY_LOCAL_MACHINE]" they fail.
     key_ = key == 0 ? REG_NO_ENTRY : key;
@@ -380,27 +412,40 @@ class Parser {
     RegValue& v = value_;
     v.name.clear();
     v.data.clear();
+    const unsigned first = line_;
     std::string_view rest;
+    std::string why;
     if (line.front() == '@') {
       rest = line.substr(1);
-    } else if (!ParseQuoted(line, &v.name, &rest)) {
-      return Fail("bad value name");
+    } else if (!ParseQuoted(line, &v.name, &rest, &why)) {
+      return Fail("bad value name " + Shown(line.substr(0, line.find('='))) + ": " + why);
     }
-    if (!RegValueNameValid(v.name)) return Fail("bad value name");
+    if (!RegValueNameValid(v.name)) {
+      return Fail(ValueLabel(v.name) + ": bad name (expected at most " +
+                  std::to_string(PLAT_REG_VALUE_NAME_MAX) + " characters, no control character)");
+    }
     rest = Trim(rest);
-    if (rest.empty() || rest.front() != '=') return Fail("expected '=' after the value name");
+    if (rest.empty() || rest.front() != '=') return FailValue("expected '=' after the name");
     rest = Trim(rest.substr(1));
-    if (key_ == REG_NO_ENTRY) return Fail("value line outside a key");
+    if (key_ == REG_NO_ENTRY) return FailValue("outside a key (expected a [key] line before it)");
     RegStore& s = *store_;
     MakeRoom(
         &s.value_slots, s.values.size(), [&](uint32_t id) { return ValueHash(s, id); }, &s.probes);
     const size_t slot = ValueSlot(s, key_, v.name, &s.probes);
-    if (s.value_slots[slot] != REG_NO_ENTRY) return Fail("duplicate value \"" + v.name + "\"");
+    if (s.value_slots[slot] != REG_NO_ENTRY) {
+      return FailValue("its key has a value of that name already (line " +
+                       std::to_string(s.values[s.value_slots[slot]].line) + "; names ignore case)");
+    }
     if (!Data(rest, &v)) return false;
     s.value_slots[slot] = static_cast<uint32_t>(s.values.size());
     s.values.push_back(RegStoreValue{key_, v.type, AddToPool(&s, v.name.data(), v.name.size()),
-                                     AddToPool(&s, v.data.data(), v.data.size())});
+                                     AddToPool(&s, v.data.data(), v.data.size()), first});
     return true;
+  }
+
+  // A failure of the value being read, named in the message.
+  bool FailValue(const std::string& message) {
+    return Fail(ValueLabel(value_.name) + ": " + message);
   }
 
   bool Strings(std::string_view s, std::vector<std::string>* out) {
@@ -408,13 +453,14 @@ class Parser {
     s = Trim(s);
     while (!s.empty()) {
       std::string one;
-      if (!ParseQuoted(s, &one, &s)) return Fail("bad quoted string");
+      std::string why;
+      if (!ParseQuoted(s, &one, &s, &why)) return FailValue(why);
       out->push_back(std::move(one));
       s = Trim(s);
       if (s.empty()) break;
-      if (s.front() != ',') return Fail("expected ',' between strings");
+      if (s.front() != ',') return FailValue("expected ',' between strings");
       s = Trim(s.substr(1));
-      if (s.empty()) return Fail("string expected after ','");
+      if (s.empty()) return FailValue("string expected after ','");
     }
     return true;
   }
@@ -424,7 +470,12 @@ class Parser {
     if (!s.empty() && s.front() == '"') {
       std::string text;
       std::string_view rest;
-      if (!ParseQuoted(s, &text, &rest) || !Trim(rest).empty()) return Fail("bad string data");
+      std::string why;
+      if (!ParseQuoted(s, &text, &rest, &why)) return FailValue(why);
+      if (!Trim(rest).empty()) {
+        return FailValue("expected the line's end after the closing quote, not '" +
+                         Shown(Trim(rest)) + "'");
+      }
       v->type = PLAT_REG_SZ;
       v->data.assign(text.begin(), text.end());
       v->data.push_back(0);
@@ -432,7 +483,7 @@ class Parser {
     }
     if (StartsWithNoCase(s, "expand:")) {
       if (!Strings(s.substr(7), &strings)) return false;
-      if (strings.size() != 1) return Fail("expand: takes one string");
+      if (strings.size() != 1) return FailValue("expand: takes one string");
       v->type = PLAT_REG_EXPAND_SZ;
       v->data.assign(strings[0].begin(), strings[0].end());
       v->data.push_back(0);
@@ -442,7 +493,7 @@ class Parser {
       if (!Strings(s.substr(6), &strings)) return false;
       v->type = PLAT_REG_MULTI_SZ;
       for (const std::string& one : strings) {
-        if (one.empty()) return Fail("multi: strings cannot be empty");
+        if (one.empty()) return FailValue("multi: strings cannot be empty");
         v->data.insert(v->data.end(), one.begin(), one.end());
         v->data.push_back(0);
       }
@@ -452,9 +503,10 @@ class Parser {
     if (StartsWithNoCase(s, "dword:")) {
       const std::string_view digits = s.substr(6);
       uint32_t n = 0;
-      if (digits.empty() || digits.size() > 8) return Fail("dword: takes 1 to 8 hex digits");
+      const std::string bad = "dword: takes 1 to 8 hex digits, not '" + Shown(digits) + "'";
+      if (digits.empty() || digits.size() > 8) return FailValue(bad);
       for (char c : digits) {
-        if (PlatHexDigit(c) < 0) return Fail("dword: takes 1 to 8 hex digits");
+        if (PlatHexDigit(c) < 0) return FailValue(bad);
         n = n << 4 | static_cast<uint32_t>(PlatHexDigit(c));
       }
       v->type = PLAT_REG_DWORD;
@@ -468,18 +520,19 @@ class Parser {
     }
     if (StartsWithNoCase(s, "hex(")) {
       const size_t close = s.find("):");
-      if (close == std::string_view::npos || close == 4 || close > 12)
-        return Fail("bad hex(type):");
+      constexpr char kBadType[] = "hex(N): takes the type N in 1 to 8 hex digits, as in hex(7):";
+      if (close == std::string_view::npos || close == 4 || close > 12) return FailValue(kBadType);
       uint32_t type = 0;
       for (char c : s.substr(4, close - 4)) {
-        if (PlatHexDigit(c) < 0) return Fail("bad hex(type):");
+        if (PlatHexDigit(c) < 0) return FailValue(kBadType);
         type = type << 4 | static_cast<uint32_t>(PlatHexDigit(c));
       }
       v->type = type;
       return HexBytes(s.substr(close + 2), v);
     }
-    if (s == "-") return Fail("value deletion lines are not supported");
-    return Fail("unknown value data");
+    if (s == "-") return FailValue("value deletion lines are not supported");
+    return FailValue("unknown data '" + Shown(s) +
+                     "' (expected \"text\", dword:, hex:, hex(N):, multi: or expand:)");
   }
 
   // Comma-separated bytes; a trailing backslash continues on the next line.
@@ -496,16 +549,16 @@ class Parser {
         int byte = 0;
         while (n < s.size() && PlatHexDigit(s[n]) >= 0)
           byte = byte << 4 | PlatHexDigit(s[n++]);
-        if (n == 0 || n > 2) return Fail("hex bytes are 1 or 2 hex digits, separated by ','");
+        if (n == 0 || n > 2) return FailValue("hex bytes are 1 or 2 hex digits, separated by ','");
         v->data.push_back(static_cast<unsigned char>(byte));
         s = Trim(s.substr(n));
         if (s.empty()) break;
-        if (s.front() != ',') return Fail("hex bytes are 1 or 2 hex digits, separated by ','");
+        if (s.front() != ',') return FailValue("hex bytes are 1 or 2 hex digits, separated by ','");
         s = Trim(s.substr(1));
-        if (s.empty() && !more) return Fail("hex byte expected after ','");
+        if (s.empty() && !more) return FailValue("hex byte expected after ','");
       }
       if (!more) return true;
-      if (!NextLine(&s)) return Fail("hex line continued past the end of the file");
+      if (!NextLine(&s)) return FailValue("hex line continued past the end of the file");
     }
   }
 

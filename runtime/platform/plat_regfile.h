@@ -59,6 +59,7 @@ struct RegStoreValue {
   uint32_t type;
   RegSpan name;
   RegSpan data;
+  uint32_t line;  // where it starts in the text, from 1
 };
 
 struct RegStore {

@@ -38,7 +38,7 @@ namespace {
 thread_local std::string t_detail;
 // Writers of this process queue here; the flock orders them with other
 // processes. Taken before g_snapshot_lock: a writer reads the store too.
-PlatMutex g_write_lock PLAT_ACQUIRED_BEFORE(g_snapshot_lock);
+PlatMutex g_write_lock;
 
 // The store as last read, and the text it was parsed from (or why that
 // failed). Every reader reads the whole file and parses it again only when
@@ -51,7 +51,7 @@ struct Snapshot {
   RegStore store;
 };
 
-PlatMutex g_snapshot_lock;
+PlatMutex g_snapshot_lock PLAT_ACQUIRED_AFTER(g_write_lock);
 std::shared_ptr<const Snapshot> g_snapshot PLAT_GUARDED_BY(g_snapshot_lock);
 // The file's stamp when the snapshot was last believed.
 PlatFileStamp g_snapshot_stamp PLAT_GUARDED_BY(g_snapshot_lock){};
@@ -603,6 +603,18 @@ PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32
   if (index >= subkeys.size) return PLAT_ERROR_NO_MORE_ITEMS;
   const RegStoreKey& sub = view.store().keys[view.store().subkeys[subkeys.at + index]];
   return CopyName(RegStoreText(view.store(), sub.name), name, name_size);
+}
+
+size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t room) {
+  View view;
+  std::string file;
+  if (!name || !buffer || Locate(key, &view, &file) != PLAT_ERROR_SUCCESS) return 0;
+  const RegStoreValue* v = RegStoreFindValue(view.store(), view.key, name);
+  if (!v) return 0;
+  const std::string place = file + ":" + std::to_string(v->line);
+  if (place.size() + 1 > room) return 0;
+  memcpy(buffer, place.c_str(), place.size() + 1);
+  return place.size();
 }
 
 PlatRegStatus PlatRegReadAhead(void) {

@@ -102,6 +102,10 @@ PlatRegStatus PlatRegEnumValue(PlatRegKey* key, uint32_t index, char* name, uint
 // The index-th subkey's name, sizes as in PlatRegEnumValue.
 PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size);
 
+// Where the value of key is written: "FILE:LINE" as the file now holds it;
+// length written, 0 when there is no such value or it does not fit.
+size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t room);
+
 // Reads and parses the store now, so that the parse is not made under a
 // lock the caller takes next (the start-up lock that every process of the
 // user shares): the calls that follow reuse it while the file holds the

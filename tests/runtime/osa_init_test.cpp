@@ -123,9 +123,10 @@ TEST_F(OsaInitTest, AStoreThatIsNoWholeFileFailsStartUpWithTheCause) {
     debug_.Clear();
     EXPECT_EQ(OsaInit(), nullptr) << c.path;
     EXPECT_EQ(OsaRefCount(), 0u);
-    EXPECT_EQ(debug_.Lines(), (std::vector<std::string>{
-                                  "VELMORA ERROR: Can't read LOG_FILE. error = 1012\n",
-                                  "VELMORA ERROR: Registry: " + c.path + ": " + c.cause + "\n"}));
+    EXPECT_EQ(debug_.Lines(),
+              (std::vector<std::string>{
+                  "VELMORA ERROR: Can't read the configuration store. error = 1012\n",
+                  "VELMORA ERROR: Registry: " + c.path + ": " + c.cause + "\n"}));
   }
 }
 

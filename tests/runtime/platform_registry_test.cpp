@@ -120,39 +120,61 @@ TEST_F(RegistryTest, AcceptsTheFrameOfAnExport) {
 }
 
 TEST_F(RegistryTest, RejectsBadLinesWithTheirNumber) {
+  // Each message names the key or value of its line and what was expected.
+  const std::string escapes = R"((in quotes a backslash is written \\, a quote \"))";
   struct Case {
     const char* text;
     unsigned line;
-    const char* message;
+    std::string message;
   } const cases[] = {
-      {"\"a\"=dword:1\n", 1, "value line outside a key"},
-      {"[HKEY_LOCAL_MACHINE]\n\"a\"=dword:1\n", 2, "value line outside a key"},
-      {"\n\n[K\n", 3, "a key line must end with ']'"},
-      {"[K\\\\L]\n", 1, "empty key name"},
-      {"[K\\]\n", 1, "empty key name"},
-      {"[]\n", 1, "empty key name"},
-      {"[-K]\n", 1, "key deletion lines are not supported"},
-      {"[K]\n\"a\"=-\n", 2, "value deletion lines are not supported"},
-      {"[K]\n\"a\"=dword:123456789\n", 2, "dword: takes 1 to 8 hex digits"},
-      {"[K]\n\"a\"=dword:\n", 2, "dword: takes 1 to 8 hex digits"},
-      {"[K]\n\"a\"=hex:01,zz\n", 2, "hex bytes are 1 or 2 hex digits, separated by ','"},
-      {"[K]\n\"a\"=hex:123\n", 2, "hex bytes are 1 or 2 hex digits, separated by ','"},
-      {"[K]\n\"a\"=hex:01,\n", 2, "hex byte expected after ','"},
-      {"[K]\n\"a\"=hex:01,\\\n", 2, "hex line continued past the end of the file"},
-      {"[K]\n\"a\"=hex(zz):01\n", 2, "bad hex(type):"},
-      {"[K]\n\"a\"=\"open\n", 2, "bad string data"},
-      {"[K]\n\"a\"=\"x\" trailing\n", 2, "bad string data"},
-      {"[K]\n\"a\"=multi:\"x\",\n", 2, "string expected after ','"},
-      {"[K]\n\"a\"=multi:\"x\",\"\"\n", 2, "multi: strings cannot be empty"},
-      {"[K]\n\"a\"=expand:\"x\",\"y\"\n", 2, "expand: takes one string"},
-      {"[K]\n\"a\"=12\n", 2, "unknown value data"},
-      {"[K]\n\"a\" dword:1\n", 2, "expected '=' after the value name"},
-      {"[K]\n\"a\\q\"=dword:1\n", 2, "bad value name"},
-      {"[K]\n\"a\"=dword:1\n\"A\"=dword:2\n", 3, "duplicate value \"A\""},
-      {"[K]\n\"a\"=dword:1\n[L]\n[k]\n\"A\"=dword:2\n", 5, "duplicate value \"A\""},
-      {"[K]\n@=dword:1\n\"\"=dword:2\n", 3, "duplicate value \"\""},
-      {"[K]\n\"a\\\"b\"=dword:1\n\"A\\\"B\"=dword:2\n", 3, "duplicate value \"A\"B\""},
-      {"[K]\nfoo\n", 2, "expected a [key] line or a \"name\"=value line"},
+      {"\"a\"=dword:1\n", 1, "value \"a\": outside a key (expected a [key] line before it)"},
+      {"[HKEY_LOCAL_MACHINE]\n\"a\"=dword:1\n", 2,
+       "value \"a\": outside a key (expected a [key] line before it)"},
+      {"\n\n[K\n", 3, "key [K: expected ']' at the line's end"},
+      {"[K\\\\L]\n", 1, "key [K\\\\L]: empty key name (expected names separated by one \\)"},
+      {"[K\\]\n", 1, "key [K\\]: empty key name (expected names separated by one \\)"},
+      {"[]\n", 1, "key []: empty key name (expected a path such as [Name\\Sub])"},
+      {"[-K]\n", 1, "key [-K]: key deletion lines are not supported"},
+      {"[K]\n\"a\"=-\n", 2, "value \"a\": value deletion lines are not supported"},
+      {"[K]\n\"a\"=dword:123456789\n", 2,
+       "value \"a\": dword: takes 1 to 8 hex digits, not '123456789'"},
+      {"[K]\n\"a\"=dword:\n", 2, "value \"a\": dword: takes 1 to 8 hex digits, not ''"},
+      {"[K]\n\"a\"=dword:bb8h\n", 2, "value \"a\": dword: takes 1 to 8 hex digits, not 'bb8h'"},
+      {"[K]\n\"a\"=hex:01,zz\n", 2,
+       "value \"a\": hex bytes are 1 or 2 hex digits, separated by ','"},
+      {"[K]\n\"a\"=hex:123\n", 2, "value \"a\": hex bytes are 1 or 2 hex digits, separated by ','"},
+      {"[K]\n\"a\"=hex:01,\n", 2, "value \"a\": hex byte expected after ','"},
+      {"[K]\n\"a\"=hex:01,\\\n", 2, "value \"a\": hex line continued past the end of the file"},
+      {"[K]\n\"a\"=hex(zz):01\n", 2,
+       "value \"a\": hex(N): takes the type N in 1 to 8 hex digits, as in hex(7):"},
+      {"[K]\n\"a\"=\"open\n", 2, "value \"a\": no closing quote"},
+      {"[K]\n\"a\"=\"open\\\n", 2, "value \"a\": no closing quote"},
+      {"[K]\n\"a\"=\"x\" trailing\n", 2,
+       "value \"a\": expected the line's end after the closing quote, not 'trailing'"},
+      // A connection name typed with single backslashes: the first that
+      // starts no escape is named.
+      {"[K]\n\"ConnIPC\"=\"\\\\.\\pipe\\velmora\"\n", 2,
+       "value \"ConnIPC\": \\p is not an escape " + escapes},
+      {"[K]\n\"a\"=multi:\"x\",\"y\\z\"\n", 2, "value \"a\": \\z is not an escape " + escapes},
+      {"[K]\n\"a\"=multi:\"x\",\n", 2, "value \"a\": string expected after ','"},
+      {"[K]\n\"a\"=multi:\"x\" \"y\"\n", 2, "value \"a\": expected ',' between strings"},
+      {"[K]\n\"a\"=multi:\"x\",\"\"\n", 2, "value \"a\": multi: strings cannot be empty"},
+      {"[K]\n\"a\"=expand:\"x\",\"y\"\n", 2, "value \"a\": expand: takes one string"},
+      {"[K]\n\"a\"=12\n", 2,
+       "value \"a\": unknown data '12' (expected \"text\", dword:, hex:, hex(N):, multi: or "
+       "expand:)"},
+      {"[K]\n\"a\" dword:1\n", 2, "value \"a\": expected '=' after the name"},
+      {"[K]\n\"a\\q\"=dword:1\n", 2, "bad value name \"a\\q\": \\q is not an escape " + escapes},
+      {"[K]\n\"a=dword:1\n", 2, "bad value name \"a: no closing quote"},
+      {"[K]\n\"a\"=dword:1\n\"A\"=dword:2\n", 3,
+       "value \"A\": its key has a value of that name already (line 2; names ignore case)"},
+      {"[K]\n\"a\"=dword:1\n[L]\n[k]\n\"A\"=dword:2\n", 5,
+       "value \"A\": its key has a value of that name already (line 2; names ignore case)"},
+      {"[K]\n@=dword:1\n\"\"=dword:2\n", 3,
+       "value @: its key has a value of that name already (line 2; names ignore case)"},
+      {"[K]\n\"a\\\"b\"=dword:1\n\"A\\\"B\"=dword:2\n", 3,
+       "value \"A\\\"B\": its key has a value of that name already (line 2; names ignore case)"},
+      {"[K]\nfoo\n", 2, "expected a [key] line, a \"name\"=value line or a ; comment, not 'foo'"},
   };
   for (const Case& c : cases) {
     WriteRegistry(c.text);
@@ -220,7 +242,7 @@ TEST_F(RegistryTest, KeysNestAtMost512Levels) {
     deep += "\\K";
   WriteRegistry("\n" + deep + "]\n");
   EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_READ, &key), PLAT_ERROR_BADDB);
-  EXPECT_EQ(Detail(), registry() + ":2: key path deeper than 512 keys");
+  EXPECT_EQ(Detail(), registry() + ":2: key " + deep.substr(0, 57) + "...: deeper than 512 keys");
 }
 
 TEST_F(RegistryTest, WritesEachTypeInItsReadableForm) {
@@ -412,7 +434,8 @@ TEST_F(RegistryTest, ManyKeysWithSplitSectionsReadBack) {
   PlatRegKey* key = nullptr;
   EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "Key0007\\Sub", PLAT_KEY_READ, &key),
             PLAT_ERROR_BADDB);
-  EXPECT_NE(Detail().find(":" + std::to_string(4 * kKeys + 2) + ": duplicate value \"A\""),
+  EXPECT_NE(Detail().find(":" + std::to_string(4 * kKeys + 2) +
+                          ": value \"A\": its key has a value of that name already (line 16;"),
             std::string::npos)
       << Detail();
 }
