@@ -70,6 +70,13 @@ inline void PlatSipHashByte(PlatSipHash* h, uint8_t byte) {
   }
 }
 
+// Eight bytes at once, the first lowest; only where the bytes fed so far
+// are a whole number of words.
+inline void PlatSipHashWord(PlatSipHash* h, uint64_t word) {
+  plat_sip_detail::Compress(h, word);
+  h->length += 8;
+}
+
 inline uint64_t PlatSipHashEnd(PlatSipHash* h) {
   plat_sip_detail::Compress(h, h->word | h->length << 56);
   h->v2 ^= 0xff;

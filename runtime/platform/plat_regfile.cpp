@@ -164,6 +164,18 @@ std::string ValueLabel(std::string_view name) {
   return name.empty() ? "value @" : "value " + Quote(Shown(name));
 }
 
+// Eight characters at once, as PlatAsciiLower folds each: a byte of 'A'
+// to 'Z' gets 0x20 added. No byte's sum carries into the next.
+constexpr uint64_t LowerWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t low = word & ~kHigh;
+  const uint64_t fromA = low + (0x80 - 'A') * kOnes;
+  const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+  return word | ((fromA & ~pastZ & ~word & kHigh) >> 2);
+}
+static_assert(LowerWord(0x5a41405b617a7f80ull) == 0x7a61405b617a7f80ull);
+
 // Keys and values are found by their owner and their name without regard
 // to case, through open-addressing tables of their indexes. The hash is
 // keyed with this process's random key: names that all land in one run of
@@ -173,10 +185,16 @@ uint64_t NameHash(uint32_t owner, std::string_view name) {
   static const PlatSipKey key = PlatSipProcessKey();
   PlatSipHash h;
   PlatSipHashInit(&h, key);
-  for (int shift = 0; shift < 32; shift += 8)
-    PlatSipHashByte(&h, static_cast<uint8_t>(owner >> shift));
-  for (char c : name)
-    PlatSipHashByte(&h, static_cast<uint8_t>(PlatAsciiLower(c)));
+  PlatSipHashWord(&h, owner);
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < 8; ++i)
+      word |= uint64_t{static_cast<unsigned char>(name[at + i])} << (8 * i);
+    PlatSipHashWord(&h, LowerWord(word));
+  }
+  for (; at < name.size(); ++at)
+    PlatSipHashByte(&h, static_cast<uint8_t>(PlatAsciiLower(name[at])));
   return PlatSipHashEnd(&h);
 }
 
@@ -358,12 +376,15 @@ class Parser {
   }
 
   bool Section(std::string_view line) {
-    if (line.back() != ']') return Fail("key " + Shown(line) + ": expected ']' at the line's end");
-    const std::string label = "key " + Shown(line) + ": ";
+    // A failure of this key, named in the message.
+    const auto failKey = [&](const std::string& message) {
+      return Fail("key " + Shown(line) + ": " + message);
+    };
+    if (line.back() != ']') return failKey("expected ']' at the line's end");
     std::string_view path = line.substr(1, line.size() - 2);
-    if (path.empty()) return Fail(label + "empty key name (expected a path such as [Name\\Sub])");
+    if (path.empty()) return failKey("empty key name (expected a path such as [Name\\Sub])");
     if (!path.empty() && path.front() == '-')
-      return Fail(label + "key deletion lines are not supported");
+      return failKey("key deletion lines are not supported");
     for (std::string_view root : kRootNames) {
       if (RegNameEqual(path, root)) {
         path = {};
@@ -374,21 +395,29 @@ class Parser {
     }
     constexpr char kEmpty[] = "empty key name (expected names separated by one \\)";
     uint32_t key = 0;
+    bool same = true;  // so far the path of the section before
     for (uint32_t depth = 1; !path.empty(); ++depth) {
       if (depth > PLAT_REG_DEPTH_MAX)
-        return Fail(label + "deeper than " + std::to_string(PLAT_REG_DEPTH_MAX) + " keys");
+        return failKey("deeper than " + std::to_string(PLAT_REG_DEPTH_MAX) + " keys");
       const size_t cut = path.find('\\');
       const std::string_view name = path.substr(0, cut);
-      if (name.empty()) return Fail(label + kEmpty);
-      if (!RegKeyNameValid(name)) {
-        return Fail(label + "bad key name '" + Shown(name) + "' (expected at most " +
-                    std::to_string(PLAT_REG_KEY_NAME_MAX) +
-                    " characters, no control character, no blank at either end)");
+      if (name.empty()) return failKey(kEmpty);
+      same = same && depth <= last_path_.size() && last_path_[depth - 1].name == name;
+      if (same) {
+        key = last_path_[depth - 1].key;
+      } else {
+        if (!RegKeyNameValid(name)) {
+          return failKey("bad key name '" + Shown(name) + "' (expected at most " +
+                         std::to_string(PLAT_REG_KEY_NAME_MAX) +
+                         " characters, no control character, no blank at either end)");
+        }
+        key = FindOrAddKey(key, name);
+        last_path_.resize(depth - 1);
+        last_path_.push_back(PathStep{name, key});
       }
-      key = FindOrAddKey(key, name);
       if (cut == std::string_view::npos) break;
       path.remove_prefix(cut + 1);
-      if (path.empty()) return Fail(label + kEmpty);
+      if (path.empty()) return failKey(kEmpty);
     }
     // Values cannot sit at the root: after "[HKEY_LOCAL_MACHINE]" they fail.
     key_ = key == 0 ? REG_NO_ENTRY : key;
@@ -503,10 +532,12 @@ class Parser {
     if (StartsWithNoCase(s, "dword:")) {
       const std::string_view digits = s.substr(6);
       uint32_t n = 0;
-      const std::string bad = "dword: takes 1 to 8 hex digits, not '" + Shown(digits) + "'";
-      if (digits.empty() || digits.size() > 8) return FailValue(bad);
+      const auto bad = [&] {
+        return FailValue("dword: takes 1 to 8 hex digits, not '" + Shown(digits) + "'");
+      };
+      if (digits.empty() || digits.size() > 8) return bad();
       for (char c : digits) {
-        if (PlatHexDigit(c) < 0) return FailValue(bad);
+        if (PlatHexDigit(c) < 0) return bad();
         n = n << 4 | static_cast<uint32_t>(PlatHexDigit(c));
       }
       v->type = PLAT_REG_DWORD;
@@ -562,6 +593,14 @@ class Parser {
     }
   }
 
+  // The keys of the last section's path, by depth: an export names every
+  // key from the root in each section, and the keys a section shares with
+  // the one before are not looked up again.
+  struct PathStep {
+    std::string_view name;  // as the text spells it
+    uint32_t key;
+  };
+  std::vector<PathStep> last_path_;
   std::string_view text_;
   RegStore* store_;
   RegParseError* error_;

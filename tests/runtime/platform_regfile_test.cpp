@@ -133,9 +133,8 @@ TEST(RegistryFile, NamesCraftedForAFixedHashParseInLinearTime) {
     RegStore store;
     RegParseError error{};
     ASSERT_TRUE(RegParseStore(ofKeys ? subkeys : values, &store, &error)) << error.message;
-    // Each section line also finds "K" again.
-    const uint64_t lookups = ofKeys ? 2 * kNames : kNames;
-    EXPECT_LE(store.probes, 2 * lookups) << (ofKeys ? "subkeys" : "values");
+    // The names, and "K" once.
+    EXPECT_LE(store.probes, 2 * (kNames + 1)) << (ofKeys ? "subkeys" : "values");
     for (const std::string& name : names) {
       if (ofKeys) {
         EXPECT_NE(RegStoreFindSubkey(store, 1, name), REG_NO_ENTRY) << name;
