@@ -7,13 +7,17 @@
 // The start-up rows read the library's settings from a store of n sections
 // of one value each (460,000 of them come near the 16 MiB cap) as
 // VelmoraInit does: the OSA layer's start-up and the transaction layer's
-// twelve Cli and four Tsml values.
+// twelve Cli and four Tsml values; the crafted_names row from a store of
+// one section of n value names made to collide in the fixed name hash the
+// store's index once had.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "runtime/osa/osa.h"
 #include "runtime/platform/plat_regfile.h"
@@ -78,8 +82,8 @@ void BM_OpenKeyOfFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenKeyOfFile)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// n small sections, then the library's own; marker tells two stores apart.
-std::string StartUpStore(int64_t sections, int marker) {
+// n small sections.
+std::string ManySections(int64_t sections) {
   std::string text;
   text.reserve(static_cast<size_t>(sections) * 36 + 256);
   char line[80];
@@ -88,6 +92,42 @@ std::string StartUpStore(int64_t sections, int marker) {
              static_cast<long long>(i));
     text += line;
   }
+  return text;
+}
+
+// The name hash the store's index once had: FNV-1a of the folded name,
+// seeded by the owner's number, the same in every process.
+uint64_t FixedNameHash(uint32_t owner, std::string_view name) {
+  uint64_t h = 0xcbf29ce484222325ull ^ (owner * 0x9e3779b97f4a7c15ull);
+  for (char c : name) {
+    const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    h = (h ^ static_cast<unsigned char>(lower)) * 0x100000001b3ull;
+  }
+  return h ^ (h >> 31);
+}
+
+// One section (key number 1) of n value names whose fixed hash falls into
+// the first sixteenth of the slots that the index of n values had.
+std::string CraftedNames(int64_t names) {
+  const auto count = static_cast<uint64_t>(names);
+  // Its values and the library's two.
+  const uint64_t slots = std::bit_ceil(2 * (count + 2) + 2);
+  std::string text = "[Crafted]\n";
+  char name[24];
+  for (uint64_t n = 0, found = 0; found < count; ++n) {
+    snprintf(name, sizeof name, "v%llx", static_cast<unsigned long long>(n));
+    if ((FixedNameHash(1, name) & (slots - 1)) >= count / 16) continue;
+    text += '"';
+    text += name;
+    text += "\"=dword:1\n";
+    ++found;
+  }
+  return text;
+}
+
+// The library's own sections after text; marker tells two stores apart.
+std::string WithLibrarySections(std::string text, int marker) {
+  char line[80];
   snprintf(line, sizeof line, "\"Apdu_Timeout\"=dword:%08x\n", 3000 + marker);
   text += "\n[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\Cli]\n";
   text += line;
@@ -99,11 +139,12 @@ std::string StartUpStore(int64_t sections, int marker) {
 
 // Each iteration reads the other of two stores that differ in one value, so
 // that it parses afresh as a new process does.
-void BM_StartUp(benchmark::State& state) {
+void BM_StartUp(benchmark::State& state, bool crafted) {
+  const std::string body = crafted ? CraftedNames(state.range(0)) : ManySections(state.range(0));
   char paths[2][32] = {"/tmp/registry_bench.XXXXXX", "/tmp/registry_bench.XXXXXX"};
   for (int i = 0; i < 2; ++i) {
     const int fd = mkstemp(paths[i]);
-    const std::string text = StartUpStore(state.range(0), i);
+    const std::string text = WithLibrarySections(body, i);
     const bool written = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
     if (fd >= 0) close(fd);
     if (!written || text.size() > PLAT_REG_FILE_MAX) {
@@ -131,7 +172,9 @@ void BM_StartUp(benchmark::State& state) {
       benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
 }
+void BM_StartUp(benchmark::State& state) { BM_StartUp(state, false); }
 BENCHMARK(BM_StartUp)->Arg(10000)->Arg(100000)->Arg(460000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, crafted_names, true)->Arg(160000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

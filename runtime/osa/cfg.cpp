@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,21 +56,55 @@ PlatRegStatus WalkPath(PlatRegKey* key, const char* path, Walk mode, Op op) {
 }
 
 // The whole value; a value growing between the two reads is read again.
-PlatRegStatus ReadValue(const char* path, std::vector<unsigned char>* data) {
+// type and place (may be NULL) get its type and where the file writes it
+// ("FILE:LINE").
+PlatRegStatus ReadValue(const char* path, std::vector<unsigned char>* data,
+                        uint32_t* type = nullptr, std::string* place = nullptr) {
   PlatRegKey* store = g_store.load();
   if (!store) return PLAT_ERROR_FILE_NOT_FOUND;
-  return WalkPath(store, path, Walk::kRead, [data](PlatRegKey* key, const char* name) {
+  return WalkPath(store, path, Walk::kRead, [&](PlatRegKey* key, const char* name) {
     PlatRegStatus status = PLAT_ERROR_MORE_DATA;
     for (int attempt = 0; attempt < 4 && status == PLAT_ERROR_MORE_DATA; ++attempt) {
       uint32_t size = 0;
-      status = PlatRegQueryValue(key, name, nullptr, nullptr, &size);
+      status = PlatRegQueryValue(key, name, type, nullptr, &size);
       if (status != PLAT_ERROR_SUCCESS) return status;
       data->resize(size);
-      status = PlatRegQueryValue(key, name, nullptr, data->data(), &size);
+      status = PlatRegQueryValue(key, name, type, data->data(), &size);
       data->resize(size);
+    }
+    if (status == PLAT_ERROR_SUCCESS && place) {
+      char where[OSA_LOG_LINE_SIZE];
+      *place = PlatRegValuePlace(key, name, where, sizeof where) > 0 ? where : "";
     }
     return status;
   });
+}
+
+// How the store's file writes a value of a type, for the messages about
+// settings.
+struct TypeText {
+  uint32_t type;
+  const char* text;
+};
+
+constexpr TypeText kTypeTexts[] = {
+    {PLAT_REG_SZ, "a string (\"...\")"},
+    {PLAT_REG_EXPAND_SZ, "an expandable string (expand:\"...\")"},
+    {PLAT_REG_BINARY, "bytes (hex:...)"},
+    {PLAT_REG_DWORD, "a DWORD (dword:...)"},
+    {PLAT_REG_MULTI_SZ, "a list of strings (multi:...)"},
+};
+
+// A setting that cannot be read as the library needs it: where the store
+// lost its way, or the setting's place, path and what was wrong with it.
+bool RefuseSetting(PlatRegStatus status, const std::string& place, const char* path,
+                   const std::string& problem) {
+  if (status != PLAT_ERROR_SUCCESS) {
+    OsaLogStoreError(status);
+  } else {
+    OsaLog(OSA_LOG_ERROR, "%s: %s: %s", place.c_str(), path, problem.c_str());
+  }
+  return false;
 }
 
 // Terminators to add so that stored data reads as a text (one) or a
@@ -222,6 +257,60 @@ bool GetCfgDword(const char* path, uint32_t* result, uint32_t def) {
               uint32_t{data[3]} << 24;
   }
   return true;
+}
+
+bool GetCfgDwordSetting(const char* path, uint32_t* result, uint32_t def, uint32_t least,
+                        uint32_t most) {
+  if (!path || !result) return false;
+  *result = def;
+  std::vector<unsigned char> data;
+  uint32_t type = PLAT_REG_NONE;
+  std::string place;
+  const PlatRegStatus status = ReadValue(path, &data, &type, &place);
+  if (status == PLAT_ERROR_FILE_NOT_FOUND) return true;
+  if (status != PLAT_ERROR_SUCCESS) return RefuseSetting(status, place, path, "");
+  if (type != PLAT_REG_DWORD || data.size() != 4) {
+    return RefuseSetting(status, place, path,
+                         "expected " + OsaRegTypeText(PLAT_REG_DWORD, 4) + ", found " +
+                             OsaRegTypeText(type, static_cast<uint32_t>(data.size())));
+  }
+  const uint32_t value = uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
+                         uint32_t{data[3]} << 24;
+  if (value < least || value > most) {
+    char problem[96];
+    snprintf(problem, sizeof problem,
+             "dword:%08" PRIx32 " (%" PRIu32 ") is out of range (expected %" PRIu32 " to %" PRIu32
+             ")",
+             value, value, least, most);
+    return RefuseSetting(status, place, path, problem);
+  }
+  *result = value;
+  return true;
+}
+
+bool CheckCfgString(const char* path) {
+  if (!path) return false;
+  std::vector<unsigned char> data;
+  uint32_t type = PLAT_REG_NONE;
+  std::string place;
+  const PlatRegStatus status = ReadValue(path, &data, &type, &place);
+  if (status == PLAT_ERROR_FILE_NOT_FOUND) return true;
+  if (status != PLAT_ERROR_SUCCESS) return RefuseSetting(status, place, path, "");
+  if (type == PLAT_REG_SZ) return true;
+  return RefuseSetting(status, place, path,
+                       "expected " + OsaRegTypeText(PLAT_REG_SZ, 0) + ", found " +
+                           OsaRegTypeText(type, static_cast<uint32_t>(data.size())));
+}
+
+std::string OsaRegTypeText(uint32_t type, uint32_t size) {
+  if (type == PLAT_REG_DWORD && size != 4)
+    return "a DWORD of " + std::to_string(size) + " bytes (hex(4):...)";
+  for (const TypeText& row : kTypeTexts) {
+    if (row.type == type) return row.text;
+  }
+  char text[48];
+  snprintf(text, sizeof text, "data of type %" PRIx32 " (hex(%" PRIx32 "):...)", type, type);
+  return text;
 }
 
 bool GetCfgString(const char* path, char* buffer, uint32_t* size, const char* def) {

@@ -26,6 +26,16 @@ bool CfgHasEntry(const char* path);
 // The stored 4 bytes, or def for a missing entry or one that is not 4 bytes.
 // Always true.
 bool GetCfgDword(const char* path, uint32_t* result, uint32_t def);
+// A setting that the library reads: as GetCfgDword, but a stored value that
+// is not a DWORD of 4 bytes, or is outside least to most, is refused, as is
+// a store that cannot be read: false, and an error in the log that names
+// where the value is written (file and line), its path and what was
+// expected. A missing value gives def.
+bool GetCfgDwordSetting(const char* path, uint32_t* result, uint32_t def, uint32_t least,
+                        uint32_t most);
+// Whether the setting at path is a string, or missing; otherwise false, with
+// the same error in the log. GetCfgString then reads it.
+bool CheckCfgString(const char* path);
 // size: in, the room of buffer; out, the size of the text with its
 // terminator. buffer NULL asks for the size. A stored text that does not fit
 // gives false with the size needed; a missing entry gives def (NULL: "") or,

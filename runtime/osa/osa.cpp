@@ -6,6 +6,7 @@
 #include "runtime/osa/cfg.h"
 #include "runtime/osa/osa_internal.h"
 #include "runtime/platform/plat_debug.h"
+#include "runtime/platform/plat_registry.h"
 #include "runtime/platform/plat_sync.h"
 
 int32_t g_osa_stats[3];
@@ -58,6 +59,9 @@ class InitMutex {
 }  // namespace
 
 PlatLock* OsaInit(void) {
+  // The start-up lock is every process's of the user: the store, however
+  // large, is parsed before it, and the reads under it find that parse.
+  if (g_refs.load() == 0) PlatRegReadAhead();
   InitMutex mutex;
   if (!mutex.held()) {
     // Its lock file lives in the runtime directory, which may be unusable.

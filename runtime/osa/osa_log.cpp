@@ -71,19 +71,30 @@ void OsaLogRegistryDetail(void) {
   if (PlatRegErrorDetail(detail, sizeof detail) > 0) OsaLog(OSA_LOG_ERROR, "Registry: %s", detail);
 }
 
+void OsaLogStoreError(int32_t status) {
+  OsaLog(OSA_LOG_ERROR, "Can't read the configuration store. error = %" PRId32, status);
+  OsaLogRegistryDetail();
+}
+
 bool OsaLogOpen(void) {
   char name[OSA_LOG_LINE_SIZE];
   uint32_t size = sizeof name;
   uint32_t type = PLAT_REG_NONE;
+  // Where the value is written, for a message about it.
+  char place[OSA_LOG_LINE_SIZE] = "";
   PlatRegKey* key = nullptr;
   PlatRegStatus status = PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, OSA_LOG_KEY, PLAT_KEY_READ, &key);
   if (status == PLAT_ERROR_SUCCESS) {
     status = PlatRegQueryValue(key, OSA_LOG_VALUE, &type, name, &size);
+    if (status == PLAT_ERROR_SUCCESS || status == PLAT_ERROR_MORE_DATA)
+      PlatRegValuePlace(key, OSA_LOG_VALUE, place, sizeof place);
     PlatRegCloseKey(key);
   }
   if (status == PLAT_ERROR_FILE_NOT_FOUND) return true;
   if (status == PLAT_ERROR_SUCCESS && type != PLAT_REG_SZ) {
     OsaLog(OSA_LOG_ERROR, "Invalid LogFile parameter. Type: %" PRId32, static_cast<int32_t>(type));
+    OsaLog(OSA_LOG_ERROR, "%s: OSA\\%s: expected %s, found %s", place, OSA_LOG_VALUE,
+           OsaRegTypeText(PLAT_REG_SZ, 0).c_str(), OsaRegTypeText(type, size).c_str());
     return false;
   }
   // A name that fills the buffer without its terminator is too long.
@@ -94,9 +105,16 @@ bool OsaLogOpen(void) {
       name[size] = '\0';
     }
   }
-  if (status != PLAT_ERROR_SUCCESS) {
+  if (status == PLAT_ERROR_MORE_DATA) {
     OsaLog(OSA_LOG_ERROR, "Can't read LOG_FILE. error = %" PRId32, status);
-    OsaLogRegistryDetail();
+    OsaLog(OSA_LOG_ERROR,
+           "%s: OSA\\%s: expected a file name of at most %zu characters, found %" PRIu32 " bytes",
+           place, OSA_LOG_VALUE, sizeof name - 1, size);
+    return false;
+  }
+  // Not the value: the store itself, which holds no LogFile to blame.
+  if (status != PLAT_ERROR_SUCCESS) {
+    OsaLogStoreError(status);
     return false;
   }
   // Opened under the machine-wide start-up lock: the open never waits (a

@@ -123,30 +123,62 @@ int32_t ReadBounded(int fd, size_t max, std::string* text) {
 
 }  // namespace
 
-int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::string* why) {
-  text->clear();
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const auto err = static_cast<int32_t>(errno);
-    return ReadFailure(err, std::string("cannot open: ") + strerror(err), why);
-  }
+namespace {
+
+PlatFileStamp StampOf(const struct stat& st) {
+  return PlatFileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                       static_cast<uint64_t>(st.st_size),
+                       static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+bool PlatFileStampOf(const char* path, PlatFileStamp* stamp) {
   struct stat st;
-  int32_t status = fstat(fd, &st) == 0 ? 0 : static_cast<int32_t>(errno);
-  if (status == 0 && S_ISDIR(st.st_mode)) status = EISDIR;
-  if (status == 0 && !S_ISREG(st.st_mode)) {
+  if (!path || stat(path, &st) != 0) return false;
+  *stamp = StampOf(st);
+  return true;
+}
+
+int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::string* why,
+                        PlatFileStamp* stamp) {
+  for (int attempt = 0; attempt < PLAT_FILE_READ_TRIES; ++attempt) {
+    text->clear();
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      const auto err = static_cast<int32_t>(errno);
+      return ReadFailure(err, std::string("cannot open: ") + strerror(err), why);
+    }
+    struct stat st;
+    int32_t status = fstat(fd, &st) == 0 ? 0 : static_cast<int32_t>(errno);
+    if (status == 0 && S_ISDIR(st.st_mode)) status = EISDIR;
+    if (status == 0 && !S_ISREG(st.st_mode)) {
+      close(fd);
+      return ReadFailure(PLAT_FILE_NOT_REGULAR, "not a regular file", why);
+    }
+    // The size is only a first answer: the file may grow while it is read.
+    if (status == 0 && static_cast<uint64_t>(st.st_size) <= max)
+      status = ReadBounded(fd, max, text);
+    // The stamp after the read: a rewrite in place meanwhile moved it.
+    struct stat after;
+    const bool steady = status == 0 && fstat(fd, &after) == 0 && StampOf(after) == StampOf(st) &&
+                        text->size() == uint64_t(st.st_size);
     close(fd);
-    return ReadFailure(PLAT_FILE_NOT_REGULAR, "not a regular file", why);
+    if (status != 0) {
+      text->clear();
+      return ReadFailure(status, std::string("cannot read: ") + strerror(status), why);
+    }
+    if (static_cast<uint64_t>(st.st_size) > max || text->size() > max) {
+      text->clear();
+      return ReadFailure(PLAT_FILE_TOO_LARGE, "larger than " + std::to_string(max) + " bytes", why);
+    }
+    if (steady) {
+      if (stamp) *stamp = StampOf(st);
+      return 0;
+    }
   }
-  // The size is only a first answer: the file may grow while it is read.
-  if (status == 0 && static_cast<uint64_t>(st.st_size) <= max) status = ReadBounded(fd, max, text);
-  close(fd);
-  if (status != 0) {
-    text->clear();
-    return ReadFailure(status, std::string("cannot read: ") + strerror(status), why);
-  }
-  if (static_cast<uint64_t>(st.st_size) > max || text->size() > max) {
-    text->clear();
-    return ReadFailure(PLAT_FILE_TOO_LARGE, "larger than " + std::to_string(max) + " bytes", why);
-  }
-  return 0;
+  text->clear();
+  return ReadFailure(
+      PLAT_FILE_CHANGING,
+      "changed while it was read, " + std::to_string(PLAT_FILE_READ_TRIES) + " times", why);
 }

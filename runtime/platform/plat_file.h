@@ -25,16 +25,39 @@ bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size);
 // NULL is no file.
 void PlatAppendFileClose(PlatAppendFile* file);
 
+// What tells one state of a file from another: a rewrite in place moves its
+// size or its modification time, a replacement its inode. All zero for no
+// file.
+struct PlatFileStamp {
+  uint64_t device;
+  uint64_t inode;
+  uint64_t size;
+  int64_t modified_ns;  // since the epoch
+  bool operator==(const PlatFileStamp&) const = default;
+};
+
+// The stamp of the file at path (links followed); false when there is none
+// (errno tells why).
+bool PlatFileStampOf(const char* path, PlatFileStamp* stamp);
+
 // Results of PlatFileReadAll besides the system's error numbers.
 inline constexpr int32_t PLAT_FILE_NOT_REGULAR = -1;
 inline constexpr int32_t PLAT_FILE_TOO_LARGE = -2;
+inline constexpr int32_t PLAT_FILE_CHANGING = -3;
+// Reads of a file that changed while it was read, before PLAT_FILE_CHANGING.
+inline constexpr int PLAT_FILE_READ_TRIES = 8;
 
 // Reads the whole regular file at path, of at most max bytes, into text:
 // 0, or the system's error number (ENOENT: no such file; EISDIR: a
-// directory), PLAT_FILE_NOT_REGULAR (a FIFO, a device, a socket) or
-// PLAT_FILE_TOO_LARGE, with why (may be NULL) telling it: "cannot open: No
-// such file or directory", "cannot read: Is a directory", "not a regular
-// file", "larger than 4194304 bytes". The open never blocks, so a FIFO is
-// refused instead of waited for, and no more than max + 1 bytes are read
-// whatever the file's size said.
-int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::string* why);
+// directory), PLAT_FILE_NOT_REGULAR (a FIFO, a device, a socket),
+// PLAT_FILE_TOO_LARGE or PLAT_FILE_CHANGING, with why (may be NULL) telling
+// it: "cannot open: No such file or directory", "cannot read: Is a
+// directory", "not a regular file", "larger than 4194304 bytes", "changed
+// while it was read, 8 times". The open never blocks, so a FIFO is refused
+// instead of waited for, and no more than max + 1 bytes are read whatever
+// the file's size said. A file that another program changes in place while
+// it is read (its stamp before and after differ, or it gave other than its
+// size) is read again, up to PLAT_FILE_READ_TRIES times; stamp (may be
+// NULL) gets the stamp of the read that text holds.
+int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::string* why,
+                        PlatFileStamp* stamp = nullptr);

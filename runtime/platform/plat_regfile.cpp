@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/platform/plat_ascii.h"
+#include "runtime/platform/plat_hash.h"
 #include "runtime/platform/plat_registry.h"
 
 namespace {
@@ -122,51 +123,106 @@ void FormatKey(const RegTree& key, const std::string& path, std::string* out) {
   }
 }
 
-// Reads a quoted string at the start of s; the rest after it in *rest.
-bool ParseQuoted(std::string_view s, std::string* out, std::string_view* rest) {
-  if (s.empty() || s.front() != '"') return false;
+// Reads a quoted string at the start of s; the rest after it in *rest. On
+// failure *why says what was wrong and what was expected.
+bool ParseQuoted(std::string_view s, std::string* out, std::string_view* rest, std::string* why) {
+  if (s.empty() || s.front() != '"') {
+    *why = "expected a string in quotes";
+    return false;
+  }
   out->clear();
   size_t i = 1;
   while (i < s.size() && s[i] != '"') {
-    if (s[i] == '\\') {
-      if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"')) return false;
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      if (s[i + 1] != '\\' && s[i + 1] != '"') {
+        *why = std::string("\\") + s[i + 1] +
+               " is not an escape (in quotes a backslash is written \\\\, a quote \\\")";
+        return false;
+      }
       ++i;
+    } else if (s[i] == '\\') {
+      break;
     }
     *out += s[i++];
   }
-  if (i >= s.size()) return false;
+  if (i >= s.size() || s[i] != '"') {
+    *why = "no closing quote";
+    return false;
+  }
   *rest = s.substr(i + 1);
   return true;
 }
 
+// A piece of the text for a message: long ones are cut.
+std::string Shown(std::string_view s) {
+  constexpr size_t kMost = 60;
+  return s.size() <= kMost ? std::string(s) : std::string(s.substr(0, kMost - 3)) + "...";
+}
+
+// A value as a message names it: its name as the file writes it.
+std::string ValueLabel(std::string_view name) {
+  return name.empty() ? "value @" : "value " + Quote(Shown(name));
+}
+
+// Eight characters at once, as PlatAsciiLower folds each: a byte of 'A'
+// to 'Z' gets 0x20 added. No byte's sum carries into the next.
+constexpr uint64_t LowerWord(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  const uint64_t low = word & ~kHigh;
+  const uint64_t fromA = low + (0x80 - 'A') * kOnes;
+  const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+  return word | ((fromA & ~pastZ & ~word & kHigh) >> 2);
+}
+static_assert(LowerWord(0x5a41405b617a7f80ull) == 0x7a61405b617a7f80ull);
+
 // Keys and values are found by their owner and their name without regard
-// to case, through open-addressing tables of their indexes: finding one
-// stays constant-time however many a store has, at a few bytes each.
+// to case, through open-addressing tables of their indexes. The hash is
+// keyed with this process's random key: names that all land in one run of
+// slots cannot be worked out in advance, so finding one stays constant-time
+// however many a store has, whoever chose them.
 uint64_t NameHash(uint32_t owner, std::string_view name) {
-  uint64_t h = 0xcbf29ce484222325ull ^ (owner * 0x9e3779b97f4a7c15ull);
-  for (char c : name)
-    h = (h ^ static_cast<unsigned char>(PlatAsciiLower(c))) * 0x100000001b3ull;
-  return h ^ (h >> 31);
+  static const PlatSipKey key = PlatSipProcessKey();
+  PlatSipHash h;
+  PlatSipHashInit(&h, key);
+  PlatSipHashWord(&h, owner);
+  size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < 8; ++i)
+      word |= uint64_t{static_cast<unsigned char>(name[at + i])} << (8 * i);
+    PlatSipHashWord(&h, LowerWord(word));
+  }
+  for (; at < name.size(); ++at)
+    PlatSipHashByte(&h, static_cast<uint8_t>(PlatAsciiLower(name[at])));
+  return PlatSipHashEnd(&h);
 }
 
 // The slot that holds the entry same() accepts, else the empty slot where it
-// would go. The table is never full.
+// would go; the slots looked at are added to *probes. The table is never
+// full.
 template <class Same>
-size_t FindSlot(const std::vector<uint32_t>& slots, uint64_t hash, Same same) {
+size_t FindSlot(const std::vector<uint32_t>& slots, uint64_t hash, Same same, uint64_t* probes) {
   const size_t mask = slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (slots[i] == REG_NO_ENTRY || same(slots[i])) return i;
+  size_t i = hash & mask;
+  for (uint64_t n = 1;; ++n, i = (i + 1) & mask) {
+    if (slots[i] == REG_NO_ENTRY || same(slots[i])) {
+      *probes += n;
+      return i;
+    }
   }
 }
+
+bool NoEntryIsSame(uint32_t) { return false; }
 
 // Room for one more entry, at most half the slots used. hashOf(id) gives an
 // entry's hash.
 template <class HashOf>
-void MakeRoom(std::vector<uint32_t>* slots, size_t count, HashOf hashOf) {
+void MakeRoom(std::vector<uint32_t>* slots, size_t count, HashOf hashOf, uint64_t* probes) {
   if ((count + 1) * 2 <= slots->size()) return;
   std::vector<uint32_t> grown(slots->empty() ? 16 : slots->size() * 2, REG_NO_ENTRY);
   for (uint32_t id : *slots) {
-    if (id != REG_NO_ENTRY) grown[FindSlot(grown, hashOf(id), [](uint32_t) { return false; })] = id;
+    if (id != REG_NO_ENTRY) grown[FindSlot(grown, hashOf(id), NoEntryIsSame, probes)] = id;
   }
   slots->swap(grown);
 }
@@ -179,18 +235,24 @@ uint64_t ValueHash(const RegStore& store, uint32_t id) {
   return NameHash(store.values[id].key, RegStoreText(store, store.values[id].name));
 }
 
-size_t KeySlot(const RegStore& store, uint32_t parent, std::string_view name) {
-  return FindSlot(store.key_slots, NameHash(parent, name), [&](uint32_t id) {
-    return store.keys[id].parent == parent &&
-           RegNameEqual(RegStoreText(store, store.keys[id].name), name);
-  });
+size_t KeySlot(const RegStore& store, uint32_t parent, std::string_view name, uint64_t* probes) {
+  return FindSlot(
+      store.key_slots, NameHash(parent, name),
+      [&](uint32_t id) {
+        return store.keys[id].parent == parent &&
+               RegNameEqual(RegStoreText(store, store.keys[id].name), name);
+      },
+      probes);
 }
 
-size_t ValueSlot(const RegStore& store, uint32_t key, std::string_view name) {
-  return FindSlot(store.value_slots, NameHash(key, name), [&](uint32_t id) {
-    return store.values[id].key == key &&
-           RegNameEqual(RegStoreText(store, store.values[id].name), name);
-  });
+size_t ValueSlot(const RegStore& store, uint32_t key, std::string_view name, uint64_t* probes) {
+  return FindSlot(
+      store.value_slots, NameHash(key, name),
+      [&](uint32_t id) {
+        return store.values[id].key == key &&
+               RegNameEqual(RegStoreText(store, store.values[id].name), name);
+      },
+      probes);
 }
 
 RegSpan AddToPool(RegStore* store, const void* data, size_t size) {
@@ -239,8 +301,8 @@ void GatherRuns(RegStore* store) {
   store->values.swap(runs);
   std::fill(store->value_slots.begin(), store->value_slots.end(), REG_NO_ENTRY);
   for (uint32_t id = 0; id < store->values.size(); ++id) {
-    store->value_slots[FindSlot(store->value_slots, ValueHash(*store, id),
-                                [](uint32_t) { return false; })] = id;
+    store->value_slots[FindSlot(store->value_slots, ValueHash(*store, id), NoEntryIsSame,
+                                &store->probes)] = id;
   }
 }
 
@@ -267,7 +329,8 @@ class Parser {
       } else if (line.front() == '"' || line.front() == '@') {
         if (!Value(line)) return false;
       } else {
-        return Fail("expected a [key] line or a \"name\"=value line");
+        return Fail("expected a [key] line, a \"name\"=value line or a ; comment, not '" +
+                    Shown(line) + "'");
       }
     }
     GatherRuns(store_);
@@ -313,10 +376,15 @@ class Parser {
   }
 
   bool Section(std::string_view line) {
-    if (line.back() != ']') return Fail("a key line must end with ']'");
+    // A failure of this key, named in the message.
+    const auto failKey = [&](const std::string& message) {
+      return Fail("key " + Shown(line) + ": " + message);
+    };
+    if (line.back() != ']') return failKey("expected ']' at the line's end");
     std::string_view path = line.substr(1, line.size() - 2);
-    if (path.empty()) return Fail("empty key name");
-    if (!path.empty() && path.front() == '-') return Fail("key deletion lines are not supported");
+    if (path.empty()) return failKey("empty key name (expected a path such as [Name\\Sub])");
+    if (!path.empty() && path.front() == '-')
+      return failKey("key deletion lines are not supported");
     for (std::string_view root : kRootNames) {
       if (RegNameEqual(path, root)) {
         path = {};
@@ -325,18 +393,31 @@ class Parser {
         path.remove_prefix(root.size() + 1);
       }
     }
+    constexpr char kEmpty[] = "empty key name (expected names separated by one \\)";
     uint32_t key = 0;
+    bool same = true;  // so far the path of the section before
     for (uint32_t depth = 1; !path.empty(); ++depth) {
       if (depth > PLAT_REG_DEPTH_MAX)
-        return Fail("key path deeper than " + std::to_string(PLAT_REG_DEPTH_MAX) + " keys");
+        return failKey("deeper than " + std::to_string(PLAT_REG_DEPTH_MAX) + " keys");
       const size_t cut = path.find('\\');
       const std::string_view name = path.substr(0, cut);
-      if (name.empty()) return Fail("empty key name");
-      if (!RegKeyNameValid(name)) return Fail("bad key name '" + std::string(name) + "'");
-      key = FindOrAddKey(key, name);
+      if (name.empty()) return failKey(kEmpty);
+      same = same && depth <= last_path_.size() && last_path_[depth - 1].name == name;
+      if (same) {
+        key = last_path_[depth - 1].key;
+      } else {
+        if (!RegKeyNameValid(name)) {
+          return failKey("bad key name '" + Shown(name) + "' (expected at most " +
+                         std::to_string(PLAT_REG_KEY_NAME_MAX) +
+                         " characters, no control character, no blank at either end)");
+        }
+        key = FindOrAddKey(key, name);
+        last_path_.resize(depth - 1);
+        last_path_.push_back(PathStep{name, key});
+      }
       if (cut == std::string_view::npos) break;
       path.remove_prefix(cut + 1);
-      if (path.empty()) return Fail("empty key name");
+      if (path.empty()) return failKey(kEmpty);
     }
     // Values cannot sit at the root: after "[HKEY_LOCAL_MACHINE]" they fail.
     key_ = key == 0 ? REG_NO_ENTRY : key;
@@ -345,8 +426,9 @@ class Parser {
 
   uint32_t FindOrAddKey(uint32_t parent, std::string_view name) {
     RegStore& s = *store_;
-    MakeRoom(&s.key_slots, s.keys.size(), [&](uint32_t id) { return KeyHash(s, id); });
-    const size_t slot = KeySlot(s, parent, name);
+    MakeRoom(
+        &s.key_slots, s.keys.size(), [&](uint32_t id) { return KeyHash(s, id); }, &s.probes);
+    const size_t slot = KeySlot(s, parent, name, &s.probes);
     if (s.key_slots[slot] != REG_NO_ENTRY) return s.key_slots[slot];
     const auto id = static_cast<uint32_t>(s.keys.size());
     s.keys.push_back(RegStoreKey{parent, AddToPool(&s, name.data(), name.size()), {}, {}});
@@ -359,26 +441,40 @@ class Parser {
     RegValue& v = value_;
     v.name.clear();
     v.data.clear();
+    const unsigned first = line_;
     std::string_view rest;
+    std::string why;
     if (line.front() == '@') {
       rest = line.substr(1);
-    } else if (!ParseQuoted(line, &v.name, &rest)) {
-      return Fail("bad value name");
+    } else if (!ParseQuoted(line, &v.name, &rest, &why)) {
+      return Fail("bad value name " + Shown(line.substr(0, line.find('='))) + ": " + why);
     }
-    if (!RegValueNameValid(v.name)) return Fail("bad value name");
+    if (!RegValueNameValid(v.name)) {
+      return Fail(ValueLabel(v.name) + ": bad name (expected at most " +
+                  std::to_string(PLAT_REG_VALUE_NAME_MAX) + " characters, no control character)");
+    }
     rest = Trim(rest);
-    if (rest.empty() || rest.front() != '=') return Fail("expected '=' after the value name");
+    if (rest.empty() || rest.front() != '=') return FailValue("expected '=' after the name");
     rest = Trim(rest.substr(1));
-    if (key_ == REG_NO_ENTRY) return Fail("value line outside a key");
+    if (key_ == REG_NO_ENTRY) return FailValue("outside a key (expected a [key] line before it)");
     RegStore& s = *store_;
-    MakeRoom(&s.value_slots, s.values.size(), [&](uint32_t id) { return ValueHash(s, id); });
-    const size_t slot = ValueSlot(s, key_, v.name);
-    if (s.value_slots[slot] != REG_NO_ENTRY) return Fail("duplicate value \"" + v.name + "\"");
+    MakeRoom(
+        &s.value_slots, s.values.size(), [&](uint32_t id) { return ValueHash(s, id); }, &s.probes);
+    const size_t slot = ValueSlot(s, key_, v.name, &s.probes);
+    if (s.value_slots[slot] != REG_NO_ENTRY) {
+      return FailValue("its key has a value of that name already (line " +
+                       std::to_string(s.values[s.value_slots[slot]].line) + "; names ignore case)");
+    }
     if (!Data(rest, &v)) return false;
     s.value_slots[slot] = static_cast<uint32_t>(s.values.size());
     s.values.push_back(RegStoreValue{key_, v.type, AddToPool(&s, v.name.data(), v.name.size()),
-                                     AddToPool(&s, v.data.data(), v.data.size())});
+                                     AddToPool(&s, v.data.data(), v.data.size()), first});
     return true;
+  }
+
+  // A failure of the value being read, named in the message.
+  bool FailValue(const std::string& message) {
+    return Fail(ValueLabel(value_.name) + ": " + message);
   }
 
   bool Strings(std::string_view s, std::vector<std::string>* out) {
@@ -386,13 +482,14 @@ class Parser {
     s = Trim(s);
     while (!s.empty()) {
       std::string one;
-      if (!ParseQuoted(s, &one, &s)) return Fail("bad quoted string");
+      std::string why;
+      if (!ParseQuoted(s, &one, &s, &why)) return FailValue(why);
       out->push_back(std::move(one));
       s = Trim(s);
       if (s.empty()) break;
-      if (s.front() != ',') return Fail("expected ',' between strings");
+      if (s.front() != ',') return FailValue("expected ',' between strings");
       s = Trim(s.substr(1));
-      if (s.empty()) return Fail("string expected after ','");
+      if (s.empty()) return FailValue("string expected after ','");
     }
     return true;
   }
@@ -402,7 +499,12 @@ class Parser {
     if (!s.empty() && s.front() == '"') {
       std::string text;
       std::string_view rest;
-      if (!ParseQuoted(s, &text, &rest) || !Trim(rest).empty()) return Fail("bad string data");
+      std::string why;
+      if (!ParseQuoted(s, &text, &rest, &why)) return FailValue(why);
+      if (!Trim(rest).empty()) {
+        return FailValue("expected the line's end after the closing quote, not '" +
+                         Shown(Trim(rest)) + "'");
+      }
       v->type = PLAT_REG_SZ;
       v->data.assign(text.begin(), text.end());
       v->data.push_back(0);
@@ -410,7 +512,7 @@ class Parser {
     }
     if (StartsWithNoCase(s, "expand:")) {
       if (!Strings(s.substr(7), &strings)) return false;
-      if (strings.size() != 1) return Fail("expand: takes one string");
+      if (strings.size() != 1) return FailValue("expand: takes one string");
       v->type = PLAT_REG_EXPAND_SZ;
       v->data.assign(strings[0].begin(), strings[0].end());
       v->data.push_back(0);
@@ -420,7 +522,7 @@ class Parser {
       if (!Strings(s.substr(6), &strings)) return false;
       v->type = PLAT_REG_MULTI_SZ;
       for (const std::string& one : strings) {
-        if (one.empty()) return Fail("multi: strings cannot be empty");
+        if (one.empty()) return FailValue("multi: strings cannot be empty");
         v->data.insert(v->data.end(), one.begin(), one.end());
         v->data.push_back(0);
       }
@@ -430,9 +532,12 @@ class Parser {
     if (StartsWithNoCase(s, "dword:")) {
       const std::string_view digits = s.substr(6);
       uint32_t n = 0;
-      if (digits.empty() || digits.size() > 8) return Fail("dword: takes 1 to 8 hex digits");
+      const auto bad = [&] {
+        return FailValue("dword: takes 1 to 8 hex digits, not '" + Shown(digits) + "'");
+      };
+      if (digits.empty() || digits.size() > 8) return bad();
       for (char c : digits) {
-        if (PlatHexDigit(c) < 0) return Fail("dword: takes 1 to 8 hex digits");
+        if (PlatHexDigit(c) < 0) return bad();
         n = n << 4 | static_cast<uint32_t>(PlatHexDigit(c));
       }
       v->type = PLAT_REG_DWORD;
@@ -446,18 +551,19 @@ class Parser {
     }
     if (StartsWithNoCase(s, "hex(")) {
       const size_t close = s.find("):");
-      if (close == std::string_view::npos || close == 4 || close > 12)
-        return Fail("bad hex(type):");
+      constexpr char kBadType[] = "hex(N): takes the type N in 1 to 8 hex digits, as in hex(7):";
+      if (close == std::string_view::npos || close == 4 || close > 12) return FailValue(kBadType);
       uint32_t type = 0;
       for (char c : s.substr(4, close - 4)) {
-        if (PlatHexDigit(c) < 0) return Fail("bad hex(type):");
+        if (PlatHexDigit(c) < 0) return FailValue(kBadType);
         type = type << 4 | static_cast<uint32_t>(PlatHexDigit(c));
       }
       v->type = type;
       return HexBytes(s.substr(close + 2), v);
     }
-    if (s == "-") return Fail("value deletion lines are not supported");
-    return Fail("unknown value data");
+    if (s == "-") return FailValue("value deletion lines are not supported");
+    return FailValue("unknown data '" + Shown(s) +
+                     "' (expected \"text\", dword:, hex:, hex(N):, multi: or expand:)");
   }
 
   // Comma-separated bytes; a trailing backslash continues on the next line.
@@ -474,19 +580,27 @@ class Parser {
         int byte = 0;
         while (n < s.size() && PlatHexDigit(s[n]) >= 0)
           byte = byte << 4 | PlatHexDigit(s[n++]);
-        if (n == 0 || n > 2) return Fail("hex bytes are 1 or 2 hex digits, separated by ','");
+        if (n == 0 || n > 2) return FailValue("hex bytes are 1 or 2 hex digits, separated by ','");
         v->data.push_back(static_cast<unsigned char>(byte));
         s = Trim(s.substr(n));
         if (s.empty()) break;
-        if (s.front() != ',') return Fail("hex bytes are 1 or 2 hex digits, separated by ','");
+        if (s.front() != ',') return FailValue("hex bytes are 1 or 2 hex digits, separated by ','");
         s = Trim(s.substr(1));
-        if (s.empty() && !more) return Fail("hex byte expected after ','");
+        if (s.empty() && !more) return FailValue("hex byte expected after ','");
       }
       if (!more) return true;
-      if (!NextLine(&s)) return Fail("hex line continued past the end of the file");
+      if (!NextLine(&s)) return FailValue("hex line continued past the end of the file");
     }
   }
 
+  // The keys of the last section's path, by depth: an export names every
+  // key from the root in each section, and the keys a section shares with
+  // the one before are not looked up again.
+  struct PathStep {
+    std::string_view name;  // as the text spells it
+    uint32_t key;
+  };
+  std::vector<PathStep> last_path_;
   std::string_view text_;
   RegStore* store_;
   RegParseError* error_;
@@ -533,12 +647,14 @@ bool RegValueNameValid(std::string_view name) {
 
 uint32_t RegStoreFindSubkey(const RegStore& store, uint32_t key, std::string_view name) {
   if (store.key_slots.empty()) return REG_NO_ENTRY;
-  return store.key_slots[KeySlot(store, key, name)];
+  uint64_t probes = 0;
+  return store.key_slots[KeySlot(store, key, name, &probes)];
 }
 
 const RegStoreValue* RegStoreFindValue(const RegStore& store, uint32_t key, std::string_view name) {
   if (store.value_slots.empty()) return nullptr;
-  const uint32_t id = store.value_slots[ValueSlot(store, key, name)];
+  uint64_t probes = 0;
+  const uint32_t id = store.value_slots[ValueSlot(store, key, name, &probes)];
   return id == REG_NO_ENTRY ? nullptr : &store.values[id];
 }
 
@@ -569,10 +685,12 @@ void CopyKey(const RegStore& store, uint32_t id, RegTree* node) {
 
 }  // namespace
 
+void RegStoreToTree(const RegStore& store, RegTree* root) { CopyKey(store, 0, root); }
+
 bool RegParse(std::string_view text, RegTree* root, RegParseError* error) {
   RegStore store;
   if (!RegParseStore(text, &store, error)) return false;
-  CopyKey(store, 0, root);
+  RegStoreToTree(store, root);
   return true;
 }
 

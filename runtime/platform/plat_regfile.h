@@ -35,7 +35,8 @@ bool RegIsRootName(std::string_view name);
 // The whole tree read-only in a few flat arrays, for the readers of a
 // store of any size: names and data are spans of one pool, a key's subkeys
 // and values are runs of the arrays, and two hash indexes find a subkey or
-// a value by name in constant time. Keys and values keep the order of
+// a value by name in constant time, whatever the names (the hash is keyed
+// with a random key of the process). Keys and values keep the order of
 // RegTree; key 0 is the root.
 
 // No such key or value; an empty slot of an index; the root's parent.
@@ -58,6 +59,7 @@ struct RegStoreValue {
   uint32_t type;
   RegSpan name;
   RegSpan data;
+  uint32_t line;  // where it starts in the text, from 1
 };
 
 struct RegStore {
@@ -67,6 +69,9 @@ struct RegStore {
   std::vector<RegStoreValue> values;
   std::vector<uint32_t> key_slots;
   std::vector<uint32_t> value_slots;
+  // Slots the parse looked at to build the indexes: about two a name for
+  // any names; what a test of the indexes counts.
+  uint64_t probes = 0;
 };
 
 inline std::string_view RegStoreText(const RegStore& store, RegSpan span) {
@@ -84,7 +89,9 @@ struct RegParseError {
 // Replaces root's contents with the tree the text describes; false with the
 // line and cause on the first error (root is then unspecified).
 bool RegParse(std::string_view text, RegTree* root, RegParseError* error);
-// The same into the flat form; RegParse is this and a copy into the tree.
+// The same into the flat form; RegParse is this and RegStoreToTree.
 bool RegParseStore(std::string_view text, RegStore* store, RegParseError* error);
+// Replaces root's contents with the tree of store.
+void RegStoreToTree(const RegStore& store, RegTree* root);
 // The text form of the tree; RegParse of it gives the same tree.
 std::string RegFormat(const RegTree& root);

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_mutex.h"
 #include "runtime/platform/plat_regfile.h"
+#include "runtime/platform/plat_time.h"
 
 // A handle names its key by path: every call finds the key afresh in the
 // file, so handles stay valid across other processes' changes (a key deleted
@@ -34,20 +37,36 @@ namespace {
 
 thread_local std::string t_detail;
 // Writers of this process queue here; the flock orders them with other
-// processes.
+// processes. Taken before g_snapshot_lock: a writer reads the store too.
 PlatMutex g_write_lock;
 
-// The store as last read, and the text it was parsed from. Every reader
-// reads the whole file and parses it again only when its bytes differ from
-// that text: the many reads of start-up then cost a read of the file each,
-// not a parse, however large the store.
+// The store as last read, and the text it was parsed from (or why that
+// failed). Every reader reads the whole file and parses it again only when
+// its bytes differ from that text: the many reads of start-up then cost a
+// read of the file each, not a parse, however large the store.
 struct Snapshot {
   std::string text;
+  bool parsed;
+  RegParseError error;  // when not parsed
   RegStore store;
 };
 
-PlatMutex g_snapshot_lock;
+PlatMutex g_snapshot_lock PLAT_ACQUIRED_AFTER(g_write_lock);
 std::shared_ptr<const Snapshot> g_snapshot PLAT_GUARDED_BY(g_snapshot_lock);
+// The file's stamp when the snapshot was last believed.
+PlatFileStamp g_snapshot_stamp PLAT_GUARDED_BY(g_snapshot_lock){};
+std::atomic<uint64_t> g_parses{0};
+
+// A store that reads as empty, cannot be parsed or ends in a line cut short
+// (no line end) while its file changed less than this ago is not believed
+// at once: another program may be rewriting it in place (truncating it,
+// then writing), and the file is read again once it changes or has stayed
+// as it is for this long. A file cut exactly at a line end cannot be told
+// from a whole one.
+constexpr uint32_t kSettleMs = 200;
+constexpr char kSettleEnv[] = "VELMORA_TEST_STORE_SETTLE_MS";
+// Reads of a store that keeps changing that way before it is reported.
+constexpr int kRereads = 8;
 
 std::string ResolvePath() {
   const char* env = getenv("VELMORA_REGISTRY");
@@ -70,24 +89,6 @@ PlatRegStatus ErrnoStatus(int err, PlatRegStatus otherwise) {
 
 PlatRegStatus NoFile() {
   return Fail(PLAT_ERROR_CANTREAD, "no registry file: neither VELMORA_REGISTRY nor HOME is set");
-}
-
-PlatRegStatus Load(const std::string& file, RegTree* tree) {
-  tree->values.clear();
-  tree->subkeys.clear();
-  if (file.empty()) return NoFile();
-  // Read under the machine-wide start-up lock: a FIFO or a device must fail
-  // here, never block every other process's start-up.
-  std::string text;
-  std::string why;
-  const int32_t err = PlatFileReadAll(file.c_str(), PLAT_REG_FILE_MAX, &text, &why);
-  if (err == ENOENT) return PLAT_ERROR_SUCCESS;
-  if (err != 0) return Fail(ErrnoStatus(err, PLAT_ERROR_CANTREAD), file + ": " + why);
-  RegParseError error{};
-  if (!RegParse(text, tree, &error)) {
-    return Fail(PLAT_ERROR_BADDB, file + ":" + std::to_string(error.line) + ": " + error.message);
-  }
-  return PLAT_ERROR_SUCCESS;
 }
 
 // Whether the file holds exactly text, read as PlatFileReadAll reads it
@@ -117,33 +118,100 @@ bool FileHolds(const std::string& file, std::string_view text) {
   return same;
 }
 
-// The store the file now holds, for reading.
+int64_t NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Whether the file was changed less than the settling time ago (or is
+// stamped that little ahead of this clock).
+bool Settling(const PlatFileStamp& stamp, int64_t settleNs) {
+  const int64_t age = NowNs() - stamp.modified_ns;
+  return age < settleNs && age > -settleNs;
+}
+
+// Until the file's stamp moves or it has settled, whichever comes first.
+void AwaitChange(const std::string& file, const PlatFileStamp& stamp, int64_t settleNs) {
+  const timespec pause{0, 200000};
+  PlatFileStamp now{};
+  for (int64_t waited = 0; waited < settleNs; waited += pause.tv_nsec) {
+    if (!PlatFileStampOf(file.c_str(), &now) || !(now == stamp) || !Settling(stamp, settleNs))
+      return;
+    nanosleep(&pause, nullptr);
+  }
+}
+
+PlatRegStatus Verdict(const std::string& file, const Snapshot& snapshot) {
+  if (snapshot.parsed) return PLAT_ERROR_SUCCESS;
+  return Fail(PLAT_ERROR_BADDB,
+              file + ":" + std::to_string(snapshot.error.line) + ": " + snapshot.error.message);
+}
+
+// The store the file now holds. A file is read whole, again when it changed
+// during the read; a read that gives an empty, broken or cut store while the
+// file has just changed waits for it to settle and reads it again, and a
+// store that keeps changing that way is reported rather than taken as it
+// was read.
 PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapshot>* snapshot) {
   if (file.empty()) return NoFile();
   PlatMutexGuard guard(g_snapshot_lock);
-  if (g_snapshot && FileHolds(file, g_snapshot->text)) {
+  if (g_snapshot && g_snapshot->parsed && !g_snapshot->text.empty() &&
+      FileHolds(file, g_snapshot->text)) {
     *snapshot = g_snapshot;
     return PLAT_ERROR_SUCCESS;
   }
-  std::string text;
-  std::string why;
-  const int32_t err = PlatFileReadAll(file.c_str(), PLAT_REG_FILE_MAX, &text, &why);
-  if (err != 0 && err != ENOENT)
-    return Fail(ErrnoStatus(err, PLAT_ERROR_CANTREAD), file + ": " + why);
-  // A missing file reads as the empty text, the empty store.
-  if (g_snapshot && g_snapshot->text == text) {
-    *snapshot = g_snapshot;
-    return PLAT_ERROR_SUCCESS;
+  const int64_t settleNs = int64_t{PlatTestWait(kSettleEnv, kSettleMs)} * 1000000;
+  for (int read = 1;; ++read) {
+    std::string text;
+    std::string why;
+    PlatFileStamp stamp{};
+    const int32_t err = PlatFileReadAll(file.c_str(), PLAT_REG_FILE_MAX, &text, &why, &stamp);
+    // A missing file reads as the empty text, the empty store.
+    if (err != 0 && err != ENOENT)
+      return Fail(ErrnoStatus(err, PLAT_ERROR_CANTREAD), file + ": " + why);
+    std::shared_ptr<const Snapshot> fresh;
+    if (g_snapshot && g_snapshot->text == text) {
+      // Believed already as the file now stands: not waited for again.
+      if (g_snapshot_stamp == stamp) {
+        *snapshot = g_snapshot;
+        return Verdict(file, **snapshot);
+      }
+      fresh = g_snapshot;
+    } else {
+      auto parse = std::make_shared<Snapshot>();
+      parse->text = std::move(text);
+      parse->parsed = RegParseStore(parse->text, &parse->store, &parse->error);
+      ++g_parses;
+      fresh = std::move(parse);
+    }
+    const bool doubtful =
+        err != ENOENT && (fresh->text.empty() || !fresh->parsed || fresh->text.back() != '\n');
+    if (doubtful && Settling(stamp, settleNs)) {
+      if (read == kRereads) {
+        return Fail(PLAT_ERROR_CANTREAD, file + ": changed while it was read, " +
+                                             std::to_string(kRereads) +
+                                             " times, and never read whole: is another "
+                                             "program rewriting it?");
+      }
+      AwaitChange(file, stamp, settleNs);
+      continue;
+    }
+    g_snapshot = fresh;
+    g_snapshot_stamp = stamp;
+    *snapshot = std::move(fresh);
+    return Verdict(file, **snapshot);
   }
-  auto fresh = std::make_shared<Snapshot>();
-  fresh->text = std::move(text);
-  RegParseError error{};
-  if (!RegParseStore(fresh->text, &fresh->store, &error)) {
-    return Fail(PLAT_ERROR_BADDB, file + ":" + std::to_string(error.line) + ": " + error.message);
-  }
-  g_snapshot = fresh;
-  *snapshot = std::move(fresh);
-  return PLAT_ERROR_SUCCESS;
+}
+
+// The store's tree as the file now holds it, for a change.
+PlatRegStatus Load(const std::string& file, RegTree* tree) {
+  tree->values.clear();
+  tree->subkeys.clear();
+  std::shared_ptr<const Snapshot> snapshot;
+  const PlatRegStatus status = LoadSnapshot(file, &snapshot);
+  if (status == PLAT_ERROR_SUCCESS) RegStoreToTree(snapshot->store, tree);
+  return status;
 }
 
 bool MakeParents(const std::string& file) {
@@ -165,15 +233,47 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// Where a change is written: the store's file or, when that is a symbolic
+// link, the file its links lead to (relative ones read from the link's
+// directory), so that a linked store stays linked. false (errno ELOOP) for
+// links that lead nowhere in 40 steps.
+bool WriteTarget(const std::string& file, std::string* target) {
+  std::string path = file;
+  for (int step = 0; step < 40; ++step) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      *target = path;
+      return true;
+    }
+    char link[4096];
+    const ssize_t n = readlink(path.c_str(), link, sizeof link);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof link) {
+      *target = path;
+      return true;
+    }
+    const std::string to(link, static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+  }
+  errno = ELOOP;
+  return false;
+}
+
 // A temporary file beside the store, then a rename over it: a reader sees
-// the old file or the new one, never a part.
+// the old file or the new one, never a part. The temporary file has one
+// name: only the holder of the write lock writes it, so one that is there
+// already is what a writer left that died before its rename, and is
+// replaced. Killed writers thus leave one file at most, until the next
+// write.
 PlatRegStatus Save(const std::string& file, const RegTree& tree) {
   if (!MakeParents(file)) {
     const int err = errno;
     return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), file + ": " + strerror(err));
   }
-  std::string temp = file + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+  const std::string temp = file + ".new";
+  int fd = -1;
+  if (unlink(temp.c_str()) == 0 || errno == ENOENT)
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     const int err = errno;
     return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), temp + ": " + strerror(err));
@@ -198,7 +298,9 @@ PlatRegStatus Save(const std::string& file, const RegTree& tree) {
 }
 
 // The exclusive lock of writers, on a file beside the store (the store itself
-// is replaced by each write, so it cannot carry the lock).
+// is replaced by each write, so it cannot carry the lock); beside the file
+// its links lead to for a linked store, so that every name of it takes the
+// same lock.
 class WriteLock {
  public:
   explicit WriteLock(const std::string& file) : guard_(g_write_lock) {
@@ -296,16 +398,21 @@ PlatRegStatus Modify(const PlatRegKey* key, Change change) {
   t_detail.clear();
   if (!key) return PLAT_ERROR_INVALID_HANDLE;
   std::string resolved;
-  const std::string file = FileOf(key, &resolved);
-  if (file.empty())
+  const std::string& named = FileOf(key, &resolved);
+  if (named.empty())
     return Fail(PLAT_ERROR_CANTWRITE, "no registry file: neither VELMORA_REGISTRY nor HOME is set");
+  std::string file;
+  if (!WriteTarget(named, &file)) {
+    const int err = errno;
+    return Fail(PLAT_ERROR_CANTWRITE, named + ": " + strerror(err));
+  }
   WriteLock lock(file);
   if (!lock.held()) {
     const int err = errno;
     return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), file + ".lock: " + strerror(err));
   }
   RegTree tree;
-  PlatRegStatus status = Load(file, &tree);
+  PlatRegStatus status = Load(named, &tree);
   if (status != PLAT_ERROR_SUCCESS) return status;
   RegTree* node = Find(&tree, key->path);
   if (!node) return PLAT_ERROR_KEY_DELETED;
@@ -497,6 +604,26 @@ PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32
   const RegStoreKey& sub = view.store().keys[view.store().subkeys[subkeys.at + index]];
   return CopyName(RegStoreText(view.store(), sub.name), name, name_size);
 }
+
+size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t room) {
+  View view;
+  std::string file;
+  if (!name || !buffer || Locate(key, &view, &file) != PLAT_ERROR_SUCCESS) return 0;
+  const RegStoreValue* v = RegStoreFindValue(view.store(), view.key, name);
+  if (!v) return 0;
+  const std::string place = file + ":" + std::to_string(v->line);
+  if (place.size() + 1 > room) return 0;
+  memcpy(buffer, place.c_str(), place.size() + 1);
+  return place.size();
+}
+
+PlatRegStatus PlatRegReadAhead(void) {
+  t_detail.clear();
+  std::shared_ptr<const Snapshot> snapshot;
+  return LoadSnapshot(ResolvePath(), &snapshot);
+}
+
+uint64_t PlatRegParseCount(void) { return g_parses.load(); }
 
 size_t PlatRegPath(char* buffer, size_t room) {
   const std::string path = ResolvePath();

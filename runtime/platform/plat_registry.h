@@ -4,10 +4,15 @@
 // else $XDG_CONFIG_HOME/velmora/registry.reg, else
 // ~/.config/velmora/registry.reg. A missing file is an empty registry.
 // Every call reads the file afresh; every change rewrites it atomically
-// (temporary file, then rename) under an exclusive lock, so concurrent
-// writers in several processes lose nothing and readers never see half a
-// file. Names compare without regard to ASCII case and keep the case they
-// were created with.
+// (FILE.new, then a rename over FILE) under an exclusive lock (FILE.lock),
+// so concurrent writers in several processes lose nothing and readers
+// never see half a file; a writer killed before its rename leaves FILE.new,
+// which the next write replaces. A store that is a symbolic link is written
+// through to the file it leads to. Another program that rewrites the file in place is waited for: a
+// read during which the file changed is read again, and one that finds it
+// empty or broken just after it changed waits for it to settle (0.2 s)
+// before it believes it. Names compare without regard to ASCII case and
+// keep the case they were created with.
 
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +101,18 @@ PlatRegStatus PlatRegEnumValue(PlatRegKey* key, uint32_t index, char* name, uint
                                uint32_t* type, void* data, uint32_t* data_size);
 // The index-th subkey's name, sizes as in PlatRegEnumValue.
 PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size);
+
+// Where the value of key is written: "FILE:LINE" as the file now holds it;
+// length written, 0 when there is no such value or it does not fit.
+size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t room);
+
+// Reads and parses the store now, so that the parse is not made under a
+// lock the caller takes next (the start-up lock that every process of the
+// user shares): the calls that follow reuse it while the file holds the
+// same bytes. Its status is that of any call that reads the store.
+PlatRegStatus PlatRegReadAhead(void);
+// How many times this process has parsed the store (for tests and reports).
+uint64_t PlatRegParseCount(void);
 
 // The store's file path as now configured; length written, 0 when it does
 // not fit or no path can be formed (no HOME).

@@ -84,8 +84,7 @@ bool TsmlConfigRead(const char* prefix, TsmlConfig* config) {
     int n = std::snprintf(path, sizeof path, "%s%s", prefix, r.name);
     if (n < 0 || static_cast<size_t>(n) >= sizeof path) return false;
     uint32_t v = r.fallback;
-    GetCfgDword(path, &v, r.fallback);
-    if (v > r.most) return false;
+    if (!GetCfgDwordSetting(path, &v, r.fallback, 0, r.most)) return false;
     config->*r.field = v;
   }
   return true;
@@ -96,10 +95,10 @@ bool TsmlParamsRead(TsmlParams* params) {
   params->ConnIPC = nullptr;
   for (const ParamRow& r : kParamRows) {
     uint32_t v = r.fallback;
-    GetCfgDword(r.path, &v, r.fallback);
-    if (v < r.least || v > r.most) return false;
+    if (!GetCfgDwordSetting(r.path, &v, r.fallback, r.least, r.most)) return false;
     params->*r.field = v;
   }
+  if (!CheckCfgString("Tsml\\ConnIPC")) return false;
   // Read twice: first the size, then the text into a string of that size.
   uint32_t size = 0;
   if (!GetCfgString(TSML_CONN_IPC_PATH, nullptr, &size, IPC_DEFAULT_CONN_NAME) || size == 0)

@@ -12,8 +12,10 @@
 #include "runtime/osa/cfg.h"
 #include "runtime/osa/osa.h"
 #include "runtime/platform/plat_debug.h"
+#include "runtime/platform/plat_lock.h"
 #include "runtime/platform/plat_registry.h"
 #include "tests/runtime/support/osa_fixture.h"
+#include "tests/support/deadline.h"
 
 namespace {
 
@@ -121,9 +123,10 @@ TEST_F(OsaInitTest, AStoreThatIsNoWholeFileFailsStartUpWithTheCause) {
     debug_.Clear();
     EXPECT_EQ(OsaInit(), nullptr) << c.path;
     EXPECT_EQ(OsaRefCount(), 0u);
-    EXPECT_EQ(debug_.Lines(), (std::vector<std::string>{
-                                  "VELMORA ERROR: Can't read LOG_FILE. error = 1012\n",
-                                  "VELMORA ERROR: Registry: " + c.path + ": " + c.cause + "\n"}));
+    EXPECT_EQ(debug_.Lines(),
+              (std::vector<std::string>{
+                  "VELMORA ERROR: Can't read the configuration store. error = 1012\n",
+                  "VELMORA ERROR: Registry: " + c.path + ": " + c.cause + "\n"}));
   }
 }
 
@@ -150,6 +153,35 @@ TEST_F(OsaInitTest, AFifoStoreIsRefusedAndAnotherProcessStillStarts) {
         return timeout == 3000 ? 0 : 2;
       },
       std::chrono::seconds(30)));
+}
+
+// The start-up lock is shared by every process of the user: a start-up
+// parses its store before it waits for the lock, and not again once it
+// holds it, so that a large store holds up no other start-up.
+TEST_F(OsaInitTest, TheStoreIsParsedBeforeTheStartUpLock) {
+  // A text no earlier parse of this process had.
+  WriteRegistry(
+      "[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\Tsml]\n"
+      "\"Apdu_Timeout\"=dword:00000bb8\n\"Here\"=\"" +
+      dir_.path() + "\"\n");
+  PlatNamedMutex* lock = PlatNamedMutexOpen(OSA_INIT_MUTEX_NAME);
+  ASSERT_NE(lock, nullptr);
+  ASSERT_TRUE(PlatNamedMutexWait(lock));
+  const uint64_t before = PlatRegParseCount();
+  std::atomic<bool> started{false};
+  RunWithDeadline(kTestWait * 2, [&] {
+    std::thread starter([&] { started = OsaInit() != nullptr; });
+    EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; }));
+    EXPECT_FALSE(started.load());
+    PlatNamedMutexRelease(lock);
+    starter.join();
+  });
+  PlatNamedMutexClose(lock);
+  ASSERT_TRUE(started.load());
+  EXPECT_EQ(PlatRegParseCount(), before + 1);
+  uint32_t timeout = 0;
+  GetCfgDword("Tsml\\Apdu_Timeout", &timeout, 0);
+  EXPECT_EQ(timeout, 3000u);
 }
 
 TEST_F(OsaInitTest, HeapCountsBlocksAndBytes) {

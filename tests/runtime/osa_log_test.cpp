@@ -159,17 +159,24 @@ TEST_F(OsaLogTest, MissingKeyOrValueLogsToTheDebugOutput) {
 }
 
 TEST_F(OsaLogTest, BadLogFileValuesFailStartUp) {
+  // The second line names where the value is and what was expected.
   struct Case {
     std::string data;
     const char* message;
+    std::string where;
   } const cases[] = {
-      {"expand:\"/tmp/x.log\"", "VELMORA ERROR: Invalid LogFile parameter. Type: 2\n"},
-      {"dword:00000001", "VELMORA ERROR: Invalid LogFile parameter. Type: 4\n"},
-      {"hex:41,00", "VELMORA ERROR: Invalid LogFile parameter. Type: 3\n"},
+      {"expand:\"/tmp/x.log\"", "VELMORA ERROR: Invalid LogFile parameter. Type: 2\n",
+       "expected a string (\"...\"), found an expandable string (expand:\"...\")"},
+      {"dword:00000001", "VELMORA ERROR: Invalid LogFile parameter. Type: 4\n",
+       "expected a string (\"...\"), found a DWORD (dword:...)"},
+      {"hex:41,00", "VELMORA ERROR: Invalid LogFile parameter. Type: 3\n",
+       "expected a string (\"...\"), found bytes (hex:...)"},
       // The type prints as a signed 32-bit number, as a 32-bit long would.
-      {"hex(ffffffff):41,00", "VELMORA ERROR: Invalid LogFile parameter. Type: -1\n"},
+      {"hex(ffffffff):41,00", "VELMORA ERROR: Invalid LogFile parameter. Type: -1\n",
+       "expected a string (\"...\"), found data of type ffffffff (hex(ffffffff):...)"},
       // A name with its terminator must fit the 1024-byte line buffer.
-      {"\"/" + std::string(1023, 'n') + "\"", "VELMORA ERROR: Can't read LOG_FILE. error = 234\n"},
+      {"\"/" + std::string(1023, 'n') + "\"", "VELMORA ERROR: Can't read LOG_FILE. error = 234\n",
+       "expected a file name of at most 1023 characters, found 1025 bytes"},
   };
   for (const Case& c : cases) {
     debug_.Clear();
@@ -177,7 +184,10 @@ TEST_F(OsaLogTest, BadLogFileValuesFailStartUp) {
                   c.data + "\n");
     EXPECT_EQ(OsaInit(), nullptr) << c.data;
     EXPECT_EQ(OsaRefCount(), 0u);
-    EXPECT_EQ(debug_.Lines(), std::vector<std::string>{c.message}) << c.data;
+    EXPECT_EQ(debug_.Lines(),
+              (std::vector<std::string>{c.message, "VELMORA ERROR: " + registry() +
+                                                       ":2: OSA\\LogFile: " + c.where + "\n"}))
+        << c.data;
   }
 }
 
@@ -269,17 +279,21 @@ TEST_F(OsaLogTest, AFifoWhoseReaderStopsReadingDoesNotHoldUpTheLog) {
   EXPECT_EQ(got.size() % (got.find("\r\n") + 2), 0u);
 }
 
+// The store that cannot be parsed is blamed, with its line, not the
+// LogFile value, set or not.
 TEST_F(OsaLogTest, UnreadableRegistryFailsStartUpWithTheLine) {
-  WriteRegistry(
-      "[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\OSA]\n"
-      "\"LogFile\"=\"/tmp/x.log\"\n"
-      "\"Broken\"=dword:xyz\n");
-  EXPECT_EQ(OsaInit(), nullptr);
-  const auto lines = debug_.Lines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "VELMORA ERROR: Can't read LOG_FILE. error = 1009\n");
-  EXPECT_EQ(lines[1],
-            "VELMORA ERROR: Registry: " + registry() + ":3: dword: takes 1 to 8 hex digits\n");
+  for (const std::string logFile : {"\"LogFile\"=\"/tmp/x.log\"\n", "\"Other\"=\"/tmp/x.log\"\n"}) {
+    debug_.Clear();
+    WriteRegistry("[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\OSA]\n" + logFile +
+                  "\"Broken\"=dword:xyz\n");
+    EXPECT_EQ(OsaInit(), nullptr);
+    EXPECT_EQ(debug_.Lines(),
+              (std::vector<std::string>{
+                  "VELMORA ERROR: Can't read the configuration store. error = 1009\n",
+                  "VELMORA ERROR: Registry: " + registry() +
+                      ":3: value \"Broken\": dword: takes 1 to 8 hex digits, not 'xyz'\n"}))
+        << logFile;
+  }
 }
 
 // Lines of several threads never mix.

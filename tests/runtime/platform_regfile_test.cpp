@@ -1,11 +1,15 @@
 // The registry file's parser on mutated input: every text either parses or
 // fails on a line that exists, and what parses writes back in a form that
-// parses to the same text again.
+// parses to the same text again; names chosen to collide in its indexes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "runtime/platform/plat_regfile.h"
 
@@ -84,6 +88,61 @@ TEST(RegistryFile, MutatedTextsParseOrFailOnARealLine) {
   // Both outcomes were exercised.
   EXPECT_GT(parsed, 100);
   EXPECT_GT(failed, 100);
+}
+
+// The name hash the indexes once had: FNV-1a of the folded name, seeded by
+// the owner's number. Anyone could compute names that all fall into one run
+// of slots, and each insert then walked the whole run.
+uint64_t FixedNameHash(uint32_t owner, std::string_view name) {
+  uint64_t h = 0xcbf29ce484222325ull ^ (owner * 0x9e3779b97f4a7c15ull);
+  for (char c : name) {
+    const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    h = (h ^ static_cast<unsigned char>(lower)) * 0x100000001b3ull;
+  }
+  return h ^ (h >> 31);
+}
+
+// count names of owner whose fixed hash falls into the first `window` of
+// `slots` slots, as an attacker builds them.
+std::vector<std::string> CollidingNames(uint32_t owner, size_t count, size_t slots, size_t window) {
+  std::vector<std::string> names;
+  char name[24];
+  for (uint64_t n = 0; names.size() < count; ++n) {
+    snprintf(name, sizeof name, "v%llx", static_cast<unsigned long long>(n));
+    if ((FixedNameHash(owner, name) & (slots - 1)) < window) names.push_back(name);
+  }
+  return names;
+}
+
+// Thousands of value names, and of subkey names, that all land in one run
+// of 256 slots of the fixed hash's table: the parse still looks at a few
+// slots a name, and finds each of them.
+TEST(RegistryFile, NamesCraftedForAFixedHashParseInLinearTime) {
+  constexpr size_t kNames = 4096;
+  // The table the parse sizes for that many (at most half full); the key
+  // "K" is number 1, after the root.
+  const size_t slots = std::bit_ceil(2 * kNames + 2);
+  const std::vector<std::string> names = CollidingNames(1, kNames, slots, 256);
+  std::string values = "[K]\n";
+  std::string subkeys;
+  for (const std::string& name : names) {
+    values += "\"" + name + "\"=dword:1\n";
+    subkeys += "[K\\" + name + "]\n";
+  }
+  for (const bool ofKeys : {false, true}) {
+    RegStore store;
+    RegParseError error{};
+    ASSERT_TRUE(RegParseStore(ofKeys ? subkeys : values, &store, &error)) << error.message;
+    // The names, and "K" once.
+    EXPECT_LE(store.probes, 2 * (kNames + 1)) << (ofKeys ? "subkeys" : "values");
+    for (const std::string& name : names) {
+      if (ofKeys) {
+        EXPECT_NE(RegStoreFindSubkey(store, 1, name), REG_NO_ENTRY) << name;
+      } else {
+        EXPECT_NE(RegStoreFindValue(store, 1, name), nullptr) << name;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
 // The registry store: its file format both ways, the call semantics the
 // configuration store relies on, and atomic replacement of the file.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +21,7 @@
 #include "runtime/platform/plat_registry.h"
 #include "tests/runtime/support/osa_fixture.h"
 #include "tests/support/deadline.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -111,39 +120,61 @@ TEST_F(RegistryTest, AcceptsTheFrameOfAnExport) {
 }
 
 TEST_F(RegistryTest, RejectsBadLinesWithTheirNumber) {
+  // Each message names the key or value of its line and what was expected.
+  const std::string escapes = R"((in quotes a backslash is written \\, a quote \"))";
   struct Case {
     const char* text;
     unsigned line;
-    const char* message;
+    std::string message;
   } const cases[] = {
-      {"\"a\"=dword:1\n", 1, "value line outside a key"},
-      {"[HKEY_LOCAL_MACHINE]\n\"a\"=dword:1\n", 2, "value line outside a key"},
-      {"\n\n[K\n", 3, "a key line must end with ']'"},
-      {"[K\\\\L]\n", 1, "empty key name"},
-      {"[K\\]\n", 1, "empty key name"},
-      {"[]\n", 1, "empty key name"},
-      {"[-K]\n", 1, "key deletion lines are not supported"},
-      {"[K]\n\"a\"=-\n", 2, "value deletion lines are not supported"},
-      {"[K]\n\"a\"=dword:123456789\n", 2, "dword: takes 1 to 8 hex digits"},
-      {"[K]\n\"a\"=dword:\n", 2, "dword: takes 1 to 8 hex digits"},
-      {"[K]\n\"a\"=hex:01,zz\n", 2, "hex bytes are 1 or 2 hex digits, separated by ','"},
-      {"[K]\n\"a\"=hex:123\n", 2, "hex bytes are 1 or 2 hex digits, separated by ','"},
-      {"[K]\n\"a\"=hex:01,\n", 2, "hex byte expected after ','"},
-      {"[K]\n\"a\"=hex:01,\\\n", 2, "hex line continued past the end of the file"},
-      {"[K]\n\"a\"=hex(zz):01\n", 2, "bad hex(type):"},
-      {"[K]\n\"a\"=\"open\n", 2, "bad string data"},
-      {"[K]\n\"a\"=\"x\" trailing\n", 2, "bad string data"},
-      {"[K]\n\"a\"=multi:\"x\",\n", 2, "string expected after ','"},
-      {"[K]\n\"a\"=multi:\"x\",\"\"\n", 2, "multi: strings cannot be empty"},
-      {"[K]\n\"a\"=expand:\"x\",\"y\"\n", 2, "expand: takes one string"},
-      {"[K]\n\"a\"=12\n", 2, "unknown value data"},
-      {"[K]\n\"a\" dword:1\n", 2, "expected '=' after the value name"},
-      {"[K]\n\"a\\q\"=dword:1\n", 2, "bad value name"},
-      {"[K]\n\"a\"=dword:1\n\"A\"=dword:2\n", 3, "duplicate value \"A\""},
-      {"[K]\n\"a\"=dword:1\n[L]\n[k]\n\"A\"=dword:2\n", 5, "duplicate value \"A\""},
-      {"[K]\n@=dword:1\n\"\"=dword:2\n", 3, "duplicate value \"\""},
-      {"[K]\n\"a\\\"b\"=dword:1\n\"A\\\"B\"=dword:2\n", 3, "duplicate value \"A\"B\""},
-      {"[K]\nfoo\n", 2, "expected a [key] line or a \"name\"=value line"},
+      {"\"a\"=dword:1\n", 1, "value \"a\": outside a key (expected a [key] line before it)"},
+      {"[HKEY_LOCAL_MACHINE]\n\"a\"=dword:1\n", 2,
+       "value \"a\": outside a key (expected a [key] line before it)"},
+      {"\n\n[K\n", 3, "key [K: expected ']' at the line's end"},
+      {"[K\\\\L]\n", 1, "key [K\\\\L]: empty key name (expected names separated by one \\)"},
+      {"[K\\]\n", 1, "key [K\\]: empty key name (expected names separated by one \\)"},
+      {"[]\n", 1, "key []: empty key name (expected a path such as [Name\\Sub])"},
+      {"[-K]\n", 1, "key [-K]: key deletion lines are not supported"},
+      {"[K]\n\"a\"=-\n", 2, "value \"a\": value deletion lines are not supported"},
+      {"[K]\n\"a\"=dword:123456789\n", 2,
+       "value \"a\": dword: takes 1 to 8 hex digits, not '123456789'"},
+      {"[K]\n\"a\"=dword:\n", 2, "value \"a\": dword: takes 1 to 8 hex digits, not ''"},
+      {"[K]\n\"a\"=dword:bb8h\n", 2, "value \"a\": dword: takes 1 to 8 hex digits, not 'bb8h'"},
+      {"[K]\n\"a\"=hex:01,zz\n", 2,
+       "value \"a\": hex bytes are 1 or 2 hex digits, separated by ','"},
+      {"[K]\n\"a\"=hex:123\n", 2, "value \"a\": hex bytes are 1 or 2 hex digits, separated by ','"},
+      {"[K]\n\"a\"=hex:01,\n", 2, "value \"a\": hex byte expected after ','"},
+      {"[K]\n\"a\"=hex:01,\\\n", 2, "value \"a\": hex line continued past the end of the file"},
+      {"[K]\n\"a\"=hex(zz):01\n", 2,
+       "value \"a\": hex(N): takes the type N in 1 to 8 hex digits, as in hex(7):"},
+      {"[K]\n\"a\"=\"open\n", 2, "value \"a\": no closing quote"},
+      {"[K]\n\"a\"=\"open\\\n", 2, "value \"a\": no closing quote"},
+      {"[K]\n\"a\"=\"x\" trailing\n", 2,
+       "value \"a\": expected the line's end after the closing quote, not 'trailing'"},
+      // A connection name typed with single backslashes: the first that
+      // starts no escape is named.
+      {"[K]\n\"ConnIPC\"=\"\\\\.\\pipe\\velmora\"\n", 2,
+       "value \"ConnIPC\": \\p is not an escape " + escapes},
+      {"[K]\n\"a\"=multi:\"x\",\"y\\z\"\n", 2, "value \"a\": \\z is not an escape " + escapes},
+      {"[K]\n\"a\"=multi:\"x\",\n", 2, "value \"a\": string expected after ','"},
+      {"[K]\n\"a\"=multi:\"x\" \"y\"\n", 2, "value \"a\": expected ',' between strings"},
+      {"[K]\n\"a\"=multi:\"x\",\"\"\n", 2, "value \"a\": multi: strings cannot be empty"},
+      {"[K]\n\"a\"=expand:\"x\",\"y\"\n", 2, "value \"a\": expand: takes one string"},
+      {"[K]\n\"a\"=12\n", 2,
+       "value \"a\": unknown data '12' (expected \"text\", dword:, hex:, hex(N):, multi: or "
+       "expand:)"},
+      {"[K]\n\"a\" dword:1\n", 2, "value \"a\": expected '=' after the name"},
+      {"[K]\n\"a\\q\"=dword:1\n", 2, "bad value name \"a\\q\": \\q is not an escape " + escapes},
+      {"[K]\n\"a=dword:1\n", 2, "bad value name \"a: no closing quote"},
+      {"[K]\n\"a\"=dword:1\n\"A\"=dword:2\n", 3,
+       "value \"A\": its key has a value of that name already (line 2; names ignore case)"},
+      {"[K]\n\"a\"=dword:1\n[L]\n[k]\n\"A\"=dword:2\n", 5,
+       "value \"A\": its key has a value of that name already (line 2; names ignore case)"},
+      {"[K]\n@=dword:1\n\"\"=dword:2\n", 3,
+       "value @: its key has a value of that name already (line 2; names ignore case)"},
+      {"[K]\n\"a\\\"b\"=dword:1\n\"A\\\"B\"=dword:2\n", 3,
+       "value \"A\\\"B\": its key has a value of that name already (line 2; names ignore case)"},
+      {"[K]\nfoo\n", 2, "expected a [key] line, a \"name\"=value line or a ; comment, not 'foo'"},
   };
   for (const Case& c : cases) {
     WriteRegistry(c.text);
@@ -211,7 +242,7 @@ TEST_F(RegistryTest, KeysNestAtMost512Levels) {
     deep += "\\K";
   WriteRegistry("\n" + deep + "]\n");
   EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_READ, &key), PLAT_ERROR_BADDB);
-  EXPECT_EQ(Detail(), registry() + ":2: key path deeper than 512 keys");
+  EXPECT_EQ(Detail(), registry() + ":2: key " + deep.substr(0, 57) + "...: deeper than 512 keys");
 }
 
 TEST_F(RegistryTest, WritesEachTypeInItsReadableForm) {
@@ -403,7 +434,8 @@ TEST_F(RegistryTest, ManyKeysWithSplitSectionsReadBack) {
   PlatRegKey* key = nullptr;
   EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "Key0007\\Sub", PLAT_KEY_READ, &key),
             PLAT_ERROR_BADDB);
-  EXPECT_NE(Detail().find(":" + std::to_string(4 * kKeys + 2) + ": duplicate value \"A\""),
+  EXPECT_NE(Detail().find(":" + std::to_string(4 * kKeys + 2) +
+                          ": value \"A\": its key has a value of that name already (line 16;"),
             std::string::npos)
       << Detail();
 }
@@ -553,6 +585,298 @@ TEST_F(RegistryTest, ReadersNeverSeeAPartialFile) {
   EXPECT_EQ(bad.load(), 0);
   EXPECT_EQ(Read(key, "v").second, B(data));
   PlatRegCloseKey(key);
+}
+
+// A store of the value K\\v = n after some comment lines, as another
+// program writes it.
+std::string StoreOf(uint32_t n) {
+  std::string text;
+  for (int i = 0; i < 200; ++i)
+    text += "; a line of comment, as a hand-written store has them\n";
+  char value[32];
+  snprintf(value, sizeof value, "\"v\"=dword:%08x\n", n);
+  return text + "[K]\n" + value;
+}
+
+// What an editor does that saves in place: truncate, then write, here in
+// two writes cut at `cut` (so that a reader may find the first part alone).
+void RewriteInPlace(const std::string& path, const std::string& text, size_t cut) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return;
+  if (write(fd, text.data(), cut) == static_cast<ssize_t>(cut)) {
+    sched_yield();
+    if (write(fd, text.data() + cut, text.size() - cut) < 0) perror("rewrite");
+  }
+  close(fd);
+}
+
+class RegistryInPlaceTest : public RegistryTest {
+ protected:
+  // K\\v as a read now finds it; the status of the read.
+  PlatRegStatus ReadV(uint32_t* n) {
+    PlatRegKey* key = nullptr;
+    PlatRegStatus status = PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_READ, &key);
+    if (status != PLAT_ERROR_SUCCESS) return status;
+    uint32_t size = sizeof *n;
+    status = PlatRegQueryValue(key, "v", nullptr, n, &size);
+    PlatRegCloseKey(key);
+    return status;
+  }
+};
+
+// Another process rewrites the store in place, again and again, cut in the
+// middle of the value's line or of a comment: every read finds one of its
+// whole texts, or reports that it kept changing; none finds it empty, a
+// part of it, or a value cut short ("dword:0000" reads as 0).
+TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
+  const std::string texts[2] = {StoreOf(1), StoreOf(2)};
+  const size_t cuts[] = {texts[0].size() - 5, texts[0].size() / 2};
+  WriteRegistry(texts[0]);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    alarm(60);
+    const timespec pause{0, 1000000};
+    for (int i = 0; i < 400; ++i) {
+      RewriteInPlace(registry(), texts[i % 2], cuts[i / 2 % 2]);
+      nanosleep(&pause, nullptr);
+    }
+    _exit(0);
+  }
+  std::atomic<bool> done{false};
+  std::atomic<int> whole{0}, reported{0}, bad{0};
+  std::string first_bad;
+  std::mutex first_bad_lock;
+  RunWithDeadline(std::chrono::seconds(90), [&] {
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+      readers.emplace_back([&] {
+        while (!done.load()) {
+          uint32_t n = 0;
+          const PlatRegStatus status = ReadV(&n);
+          if (status == PLAT_ERROR_SUCCESS && (n == 1 || n == 2)) {
+            ++whole;
+          } else if (status == PLAT_ERROR_CANTREAD &&
+                     Detail().find("is another program rewriting it?") != std::string::npos) {
+            ++reported;
+          } else if (bad++ == 0) {
+            std::lock_guard<std::mutex> guard(first_bad_lock);
+            first_bad =
+                "status " + std::to_string(status) + ", v " + std::to_string(n) + ", " + Detail();
+          }
+        }
+      });
+    }
+    int status = 0;
+    EXPECT_TRUE(WaitUntil([&] { return waitpid(writer, &status, WNOHANG) == writer; },
+                          std::chrono::seconds(60)));
+    done = true;
+    for (std::thread& reader : readers)
+      reader.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  });
+  EXPECT_EQ(bad.load(), 0) << first_bad;
+  EXPECT_GT(whole.load(), 0);
+}
+
+// A read that finds the store just emptied, or cut short, by a rewrite in
+// place waits for the rest of it instead of taking what it found.
+TEST_F(RegistryInPlaceTest, AReadWaitsForAStoreCaughtHalfWritten) {
+  // Long enough that the rest is surely written within it.
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  const std::string whole = StoreOf(2);
+  const struct {
+    const char* name;
+    std::string part;
+  } cases[] = {
+      {"emptied", ""},
+      {"cut in the value", whole.substr(0, whole.size() - 5)},
+      {"cut in a comment", whole.substr(0, 100)},
+  };
+  for (const auto& c : cases) {
+    WriteRegistry(StoreOf(1));
+    uint32_t n = 0;
+    ASSERT_EQ(ReadV(&n), PLAT_ERROR_SUCCESS);
+    ASSERT_EQ(n, 1u);
+    RewriteInPlace(registry(), c.part, c.part.size());
+    const uint64_t before = PlatRegParseCount();
+    PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+    RunWithDeadline(std::chrono::seconds(60), [&] {
+      std::thread reader([&] { status = ReadV(&n); });
+      // It has read the part; the rest comes.
+      EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; })) << c.name;
+      RewriteInPlace(registry(), whole, whole.size());
+      reader.join();
+    });
+    EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << c.name << ": " << Detail();
+    EXPECT_EQ(n, 2u) << c.name;
+  }
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+}
+
+// A store that is caught half-written every time it is read is reported,
+// after eight reads, not taken as it was read.
+TEST_F(RegistryInPlaceTest, AStoreNeverReadWholeIsReported) {
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  WriteRegistry(StoreOf(1));
+  const std::string first = "[K]\n\"v\"=dword:0";
+  RewriteInPlace(registry(), first, first.size());
+  const uint64_t before = PlatRegParseCount();
+  PlatRegStatus status = PLAT_ERROR_SUCCESS;
+  std::string detail;
+  RunWithDeadline(std::chrono::seconds(60), [&] {
+    std::thread reader([&] {
+      uint32_t n = 0;
+      status = ReadV(&n);
+      detail = Detail();
+    });
+    // Each read finds another part.
+    for (uint64_t i = 1; i < 8; ++i) {
+      if (!WaitUntil([&] { return PlatRegParseCount() >= before + i; })) {
+        ADD_FAILURE() << "read " << i << " was the last";
+        break;
+      }
+      const std::string part = "[K]\n\"v\"=dword:" + std::to_string(i);
+      RewriteInPlace(registry(), part, part.size());
+    }
+    reader.join();
+  });
+  EXPECT_EQ(status, PLAT_ERROR_CANTREAD);
+  EXPECT_EQ(detail, registry() +
+                        ": changed while it was read, 8 times, and never read whole: is another "
+                        "program rewriting it?");
+  EXPECT_EQ(PlatRegParseCount(), before + 8);
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+}
+
+// The names in directory, sorted, but for those given.
+std::vector<std::string> Others(const std::string& directory,
+                                const std::vector<std::string>& known) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != ".." && std::find(known.begin(), known.end(), name) == known.end())
+        names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The clock of files' times (a coarse one), in nanoseconds.
+int64_t FileClockNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Whether directory holds a file but those given written after `since`.
+bool WrittenSince(const std::string& directory, const std::vector<std::string>& known,
+                  int64_t since) {
+  for (const std::string& name : Others(directory, known)) {
+    struct stat st;
+    if (stat((directory + "/" + name).c_str(), &st) == 0 &&
+        int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec > since)
+      return true;
+  }
+  return false;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += name + " ";
+  return text;
+}
+
+// Writers killed while they write the store (between the temporary file
+// and its rename) leave one file beside it at most, and the next write takes
+// it away; the store stays whole.
+TEST_F(RegistryTest, KilledWritersLeaveNoPileOfFiles) {
+  // Large enough that a write takes a while.
+  std::string text = "[K]\n";
+  for (int i = 0; i < 20000; ++i)
+    text += "\"n" + std::to_string(i) + "\"=dword:00000001\n";
+  WriteRegistry(text);
+  const std::vector<std::string> known = {"registry.reg", "registry.reg.lock"};
+  RunWithDeadline(std::chrono::seconds(100), [&] {
+    for (int round = 0; round < 10; ++round) {
+      const int64_t started = FileClockNow();
+      const pid_t writer = fork();
+      ASSERT_GE(writer, 0);
+      if (writer == 0) {
+        alarm(60);
+        PlatRegKey* key = nullptr;
+        PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_ALL_ACCESS, &key);
+        for (uint32_t n = 0;; ++n)
+          PlatRegSetValue(key, "v", PLAT_REG_DWORD, &n, sizeof n);
+      }
+      // Killed while a temporary file of its own is there (it reads the
+      // store first, which takes longer than a tick of the files' clock).
+      EXPECT_TRUE(WaitUntil([&] { return WrittenSince(dir_.path(), known, started); })) << round;
+      kill(writer, SIGKILL);
+      waitpid(writer, nullptr, 0);
+    }
+  });
+  EXPECT_LE(Others(dir_.path(), known).size(), 1u) << Joined(Others(dir_.path(), known));
+  PlatRegKey* key = Open("K");
+  ASSERT_NE(key, nullptr) << Detail();
+  EXPECT_EQ(PlatRegSetValue(key, "v", PLAT_REG_DWORD, "\7\0\0\0", 4), PLAT_ERROR_SUCCESS);
+  EXPECT_EQ(Read(key, "v"), std::make_pair(PLAT_REG_DWORD, Bytes{7, 0, 0, 0}));
+  EXPECT_EQ(Read(key, "n19999"), std::make_pair(PLAT_REG_DWORD, Bytes{1, 0, 0, 0}));
+  PlatRegCloseKey(key);
+  EXPECT_EQ(Others(dir_.path(), known), std::vector<std::string>{});
+}
+
+// A store that is a symbolic link is written through it: the link stays,
+// and the file it leads to (through relative links too, or several, or
+// one not made yet) gets the change, with the lock and the temporary file
+// beside it.
+TEST_F(RegistryTest, ALinkedStoreIsWrittenThroughItsLinks) {
+  ASSERT_EQ(mkdir(dir_.File("real").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(dir_.File("conf").c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, where it points
+    std::string target;
+  } cases[] = {
+      {"absolute", {{"conf/a.reg", dir_.File("real/a.reg")}}, "real/a.reg"},
+      {"relative", {{"conf/b.reg", "../real/b.reg"}}, "real/b.reg"},
+      {"two links", {{"conf/c.reg", "c2.reg"}, {"conf/c2.reg", "../real/c.reg"}}, "real/c.reg"},
+      {"to no file yet", {{"conf/d.reg", "../real/d.reg"}}, "real/d.reg"},
+  };
+  for (const auto& c : cases) {
+    if (std::string(c.name) != "to no file yet") WriteTextFile(dir_.File(c.target), "[Old]\n");
+    for (const auto& [link, to] : c.links)
+      ASSERT_EQ(symlink(to.c_str(), dir_.File(link).c_str()), 0) << link;
+    setenv("VELMORA_REGISTRY", dir_.File(c.links[0].first).c_str(), 1);
+    PlatRegKey* key = Create("K");
+    ASSERT_NE(key, nullptr) << c.name << ": " << Detail();
+    EXPECT_EQ(PlatRegSetValue(key, "v", PLAT_REG_DWORD, "\1\0\0\0", 4), PLAT_ERROR_SUCCESS)
+        << c.name;
+    PlatRegCloseKey(key);
+    for (const auto& [link, to] : c.links) {
+      char read[256] = {};
+      EXPECT_EQ(readlink(dir_.File(link).c_str(), read, sizeof read - 1),
+                static_cast<ssize_t>(to.size()))
+          << c.name << ": " << link;
+      EXPECT_EQ(read, to) << c.name;
+    }
+    const std::string expected = std::string(c.name) == "to no file yet"
+                                     ? "[K]\n\"v\"=dword:00000001\n"
+                                     : "[Old]\n\n[K]\n\"v\"=dword:00000001\n";
+    EXPECT_EQ(ReadTextFile(dir_.File(c.target)), expected) << c.name;
+    struct stat st;
+    EXPECT_EQ(stat(dir_.File(c.target + ".lock").c_str(), &st), 0) << c.name;
+  }
+  // Beside the links, nothing but the links.
+  EXPECT_EQ(Others(dir_.File("conf"), {}),
+            (std::vector<std::string>{"a.reg", "b.reg", "c.reg", "c2.reg", "d.reg"}));
+  EXPECT_EQ(Others(dir_.File("real"), {}),
+            (std::vector<std::string>{"a.reg", "a.reg.lock", "b.reg", "b.reg.lock", "c.reg",
+                                      "c.reg.lock", "d.reg", "d.reg.lock"}));
 }
 
 }  // namespace
