@@ -67,6 +67,9 @@ std::string VmdPeerProgram(const VmdConn* conn);
 // Connection threads (vmd_conn.cpp).
 // Starts the connection's threads; false (and nothing running) when it cannot.
 bool VmdConnStart(VmdServer* server, std::shared_ptr<VmdConn> conn);
+// Joins the reader of a connection that has ended or is shutting down (the
+// reader joins the writer).
+void VmdConnJoin(VmdConn* conn);
 // Who writes a piece that is due now. Only the connection's reader passes
 // anything but Writer: a piece it writes itself saves the hand-over to the
 // writer thread, and pieces it writes together wake the client once.

@@ -177,6 +177,7 @@ struct VmdLinks {
   std::atomic<uint64_t> incoming{0};      // connections taken off a listener
   std::atomic<uint64_t> registered{0};    // registrations answered with status 0
   std::atomic<uint64_t> disconnected{0};  // links the daemon ended
+  std::atomic<uint64_t> threads{0};       // the links' threads started and not yet joined
   VmdPduCounts pdus;
   std::atomic<size_t> read_held{0};  // of config.read_budget, by the links' readers
 };

@@ -213,7 +213,7 @@ bool AcceptOne(VmdServer* s, int lfd, bool tcp) {
     }
   }
   for (auto& d : done)
-    if (d->reader.joinable()) d->reader.join();
+    VmdConnJoin(d.get());
   if (full) {
     // Once per burst: a flood of refusals would drown the log.
     if (s->links.refused_at_cap++ == 0)
@@ -346,7 +346,7 @@ void VmdStop(VmdServer* s) {
   for (auto& c : conns)
     VmdConnShutdown(c.get());
   for (auto& c : conns)
-    if (c->reader.joinable()) c->reader.join();
+    VmdConnJoin(c.get());
   // Only now: the links' readers send through the port.
   VmdBipClose(s);
   VmdLog(s, "stopped");
