@@ -525,6 +525,9 @@ void ReaderLoop(VmdConn* c) {
     c->ended = true;
   }
   s->links.cv.notify_all();
+  // Joined now: a daemon no client connects to again would keep this
+  // thread's stack mapped for ever.
+  VmdWakeAcceptor(s);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ struct VmdConn {
   bool tcp = false;
   time_t connected_at = time(nullptr);
   VmdServer* server = nullptr;
-  std::thread reader;  // joined by the server
+  std::thread reader;  // joined by the server's acceptor once it has ended
   std::thread writer;  // joined by the reader
 
   // Held across freeing a server transaction's index and queuing its
@@ -160,7 +160,7 @@ struct VmdConn {
 struct VmdLinks {
   PlatMutex mu;
   std::condition_variable cv;  // connection events
-  // Live and ended, not yet reaped.
+  // Live, and ended ones whose reader is not joined yet.
   std::vector<std::shared_ptr<VmdConn>> conns PLAT_GUARDED_BY(mu);
   uint32_t next_conn PLAT_GUARDED_BY(mu) = 1;
   uint32_t next_user PLAT_GUARDED_BY(mu) = 1;
