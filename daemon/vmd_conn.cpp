@@ -171,6 +171,11 @@ void WriteHeldNow(VmdConn* c) {
   WriteHereLocked(c, lock, nullptr);
 }
 
+void JoinThread(VmdLinks* links, std::thread* t) {
+  t->join();
+  links->threads--;
+}
+
 enum class End {
   kDisconnect,
   kEof,
@@ -503,7 +508,7 @@ void ReaderLoop(VmdConn* c) {
       c->stopping = true;
   }
   c->cv.notify_all();
-  c->writer.join();
+  JoinThread(&s->links, &c->writer);
   {
     // What was never written goes now: its buffers belong to the server's
     // pool, which may end before the last hold on this connection.
@@ -520,6 +525,9 @@ void ReaderLoop(VmdConn* c) {
     c->ended = true;
   }
   s->links.cv.notify_all();
+  // Joined now: a daemon no client connects to again would keep this
+  // thread's stack mapped for ever.
+  VmdWakeAcceptor(s);
 }
 
 }  // namespace
@@ -532,6 +540,7 @@ bool VmdConnStart(VmdServer* s, std::shared_ptr<VmdConn> conn) {
     VmdLog(s, "connection %u refused: no thread: %s", c->id, e.what());
     return false;
   }
+  s->links.threads++;
   try {
     c->reader = std::thread(ReaderLoop, c);
   } catch (const std::system_error& e) {
@@ -541,10 +550,15 @@ bool VmdConnStart(VmdServer* s, std::shared_ptr<VmdConn> conn) {
       c->stopping = true;
     }
     c->cv.notify_all();
-    c->writer.join();
+    JoinThread(&s->links, &c->writer);
     return false;
   }
+  s->links.threads++;
   return true;
+}
+
+void VmdConnJoin(VmdConn* c) {
+  if (c->reader.joinable()) JoinThread(&c->server->links, &c->reader);
 }
 
 VmdOut VmdFrameOut(std::span<const uint8_t> message) {

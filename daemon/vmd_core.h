@@ -158,6 +158,9 @@ struct VmdStats {
   uint64_t registered;  // registrations answered with status 0
   // Links the daemon ended: bad input, no registration in time, a drop, its stop.
   uint64_t disconnected;
+  // The links' threads started and not yet joined: an ended link's are
+  // joined as it ends.
+  uint64_t link_threads;
   std::vector<VmdAppStats> apps;  // the live connections
 };
 VmdStats VmdGetStats(VmdServer* server);

@@ -33,7 +33,7 @@ struct VmdServer {
   int unix_fd = -1;
   int tcp_fd = -1;
   uint16_t tcp_port = 0;
-  int wake[2] = {-1, -1};  // self-pipe that ends the accept loop
+  int wake[2] = {-1, -1};  // self-pipe that wakes the accept loop
   std::thread acceptor;
   time_t start_time = 0;
   VmdClock::time_point started = VmdClock::now();
@@ -67,6 +67,12 @@ std::string VmdPeerProgram(const VmdConn* conn);
 // Connection threads (vmd_conn.cpp).
 // Starts the connection's threads; false (and nothing running) when it cannot.
 bool VmdConnStart(VmdServer* server, std::shared_ptr<VmdConn> conn);
+// Joins the reader of a connection that has ended or is shutting down (the
+// reader joins the writer).
+void VmdConnJoin(VmdConn* conn);
+// Wakes the accept loop, which joins the threads of the links that have
+// ended, or ends once the server stops (vmd_server.cpp).
+void VmdWakeAcceptor(VmdServer* server);
 // Who writes a piece that is due now. Only the connection's reader passes
 // anything but Writer: a piece it writes itself saves the hand-over to the
 // writer thread, and pieces it writes together wake the client once.

@@ -58,6 +58,7 @@ VmdStats VmdGetStats(VmdServer* s) {
   st.incoming = s->links.incoming.load();
   st.registered = s->links.registered.load();
   st.disconnected = s->links.disconnected.load();
+  st.link_threads = s->links.threads.load();
   for (auto& c : s->links.conns) {
     if (c->ended.load()) continue;
     st.apps.push_back({c->id, c->user.load(), c->bytes_read.load(), c->bytes_written.load(),

@@ -118,7 +118,7 @@ struct VmdConn {
   bool tcp = false;
   time_t connected_at = time(nullptr);
   VmdServer* server = nullptr;
-  std::thread reader;  // joined by the server
+  std::thread reader;  // joined by the server's acceptor once it has ended
   std::thread writer;  // joined by the reader
 
   // Held across freeing a server transaction's index and queuing its
@@ -160,7 +160,7 @@ struct VmdConn {
 struct VmdLinks {
   PlatMutex mu;
   std::condition_variable cv;  // connection events
-  // Live and ended, not yet reaped.
+  // Live, and ended ones whose reader is not joined yet.
   std::vector<std::shared_ptr<VmdConn>> conns PLAT_GUARDED_BY(mu);
   uint32_t next_conn PLAT_GUARDED_BY(mu) = 1;
   uint32_t next_user PLAT_GUARDED_BY(mu) = 1;
@@ -177,6 +177,7 @@ struct VmdLinks {
   std::atomic<uint64_t> incoming{0};      // connections taken off a listener
   std::atomic<uint64_t> registered{0};    // registrations answered with status 0
   std::atomic<uint64_t> disconnected{0};  // links the daemon ended
+  std::atomic<uint64_t> threads{0};       // the links' threads started and not yet joined
   VmdPduCounts pdus;
   std::atomic<size_t> read_held{0};  // of config.read_budget, by the links' readers
 };

@@ -166,7 +166,7 @@ int ListenTcp(const std::string& host, uint16_t port, uint16_t* bound, std::stri
   return fd;
 }
 
-// Joins the connections that have ended.
+// Takes the connections that have ended out of the list, to be joined.
 void Reap(VmdLinks* links, std::vector<std::shared_ptr<VmdConn>>* done) PLAT_REQUIRES(links->mu) {
   for (auto it = links->conns.begin(); it != links->conns.end();) {
     if ((*it)->ended.load()) {
@@ -176,6 +176,17 @@ void Reap(VmdLinks* links, std::vector<std::shared_ptr<VmdConn>>* done) PLAT_REQ
       ++it;
     }
   }
+}
+
+// Joins the threads of the connections that have ended.
+void JoinEnded(VmdServer* s) PLAT_EXCLUDES(s->links.mu) {
+  std::vector<std::shared_ptr<VmdConn>> done;
+  {
+    PlatMutexGuard lock(s->links.mu);
+    Reap(&s->links, &done);
+  }
+  for (auto& d : done)
+    VmdConnJoin(d.get());
 }
 
 // Takes one connection off the listener's queue; false once the queue is
@@ -213,7 +224,7 @@ bool AcceptOne(VmdServer* s, int lfd, bool tcp) {
     }
   }
   for (auto& d : done)
-    if (d->reader.joinable()) d->reader.join();
+    VmdConnJoin(d.get());
   if (full) {
     // Once per burst: a flood of refusals would drown the log.
     if (s->links.refused_at_cap++ == 0)
@@ -252,7 +263,17 @@ void AcceptLoop(VmdServer* s) {
       VmdLog(s, "poll failed: %s", strerror(errno));
       return;
     }
-    if (p[0].revents) return;
+    if (p[0].revents) {
+      // A link ended, or the server stops.
+      char drain[64];
+      while (read(s->wake[0], drain, sizeof drain) > 0) {
+      }
+      {
+        PlatMutexGuard lock(s->links.mu);
+        if (s->links.stopping) return;
+      }
+      JoinEnded(s);
+    }
     // The whole queue at each wake-up: a burst of clients is not served one
     // poll round at a time.
     for (nfds_t i = 1; i < n; ++i)
@@ -303,7 +324,7 @@ VmdServer* VmdStart(const VmdConfig& config, std::string* error) {
     s->log.file = PlatAppendFileOpen(config.log_path.c_str(), nullptr, &why);
     if (!s->log.file) err = "cannot open log file " + config.log_path + ": " + why;
   }
-  if (err.empty() && pipe2(s->wake, O_CLOEXEC) != 0) err = VmdErrno("pipe");
+  if (err.empty() && pipe2(s->wake, O_CLOEXEC | O_NONBLOCK) != 0) err = VmdErrno("pipe");
   if (err.empty() && !config.pipe_path.empty())
     s->unix_fd = ListenUnix(s.get(), config.pipe_path, &err);
   if (err.empty() && config.tcp)
@@ -329,9 +350,7 @@ void VmdStop(VmdServer* s) {
     PlatMutexGuard lock(s->links.mu);
     s->links.stopping = true;
   }
-  char c = 1;
-  while (write(s->wake[1], &c, 1) < 0 && errno == EINTR) {
-  }
+  VmdWakeAcceptor(s);
   s->acceptor.join();
   // Nobody accepts any more: a client now finds no socket rather than one
   // that never answers.
@@ -346,12 +365,19 @@ void VmdStop(VmdServer* s) {
   for (auto& c : conns)
     VmdConnShutdown(c.get());
   for (auto& c : conns)
-    if (c->reader.joinable()) c->reader.join();
+    VmdConnJoin(c.get());
   // Only now: the links' readers send through the port.
   VmdBipClose(s);
   VmdLog(s, "stopped");
   CloseListeners(s);
   delete s;
+}
+
+void VmdWakeAcceptor(VmdServer* s) {
+  char c = 1;
+  // A full pipe wakes it as well.
+  while (write(s->wake[1], &c, 1) < 0 && errno == EINTR) {
+  }
 }
 
 uint16_t VmdTcpPort(const VmdServer* s) { return s->tcp_port; }

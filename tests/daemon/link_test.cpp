@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <iterator>
+
 #include "runtime/ipc/ipc_frame.h"
 #include "support/daemon_fixture.h"
 
@@ -246,6 +249,40 @@ TEST_F(Link, DroppedConnectionIsCountedLost) {
   EXPECT_EQ(st.lost, 1u);
   EXPECT_EQ(st.closed, 0u);
   EXPECT_FALSE(VmdDrop(server_, 1));
+}
+
+// However a link ends, its threads are joined as it ends, not when the
+// next client connects: with no client after them, none is left.
+TEST_F(Link, EndedLinksLeaveNoThreadsBehind) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  const Bytes disconnect = {0, 0, 0, 0};
+  const Bytes unknownKind = Message(0x1234, 4);
+  struct Way {
+    const char* what;
+    std::function<void(RawClient*, uint32_t)> end;
+  } ways[] = {
+      {"disconnect", [&](RawClient* c, uint32_t) { ASSERT_TRUE(RawSend(c, disconnect)); }},
+      {"client gone", [](RawClient* c, uint32_t) { RawClose(c); }},
+      {"bad input", [&](RawClient* c, uint32_t) { ASSERT_TRUE(RawSendFrame(c, unknownKind)); }},
+      {"dropped", [this](RawClient*, uint32_t id) { ASSERT_TRUE(VmdDrop(server_, id)); }},
+  };
+  constexpr uint32_t kLinksPerWay = 8;
+  constexpr uint32_t kLinks = kLinksPerWay * std::size(ways);
+  RawClient clients[kLinks];
+  for (RawClient& c : clients)
+    ConnectRegistered(&c);
+  // A live link has its reader and its writer.
+  EXPECT_TRUE(WaitUntil([&] { return VmdGetStats(server_).link_threads == 2 * kLinks; }))
+      << VmdGetStats(server_).link_threads;
+  for (uint32_t i = 0; i < kLinks; ++i) {
+    SCOPED_TRACE(ways[i / kLinksPerWay].what);
+    ways[i / kLinksPerWay].end(&clients[i], i + 1);
+  }
+  for (uint32_t id = 1; id <= kLinks; ++id)
+    ASSERT_TRUE(VmdWaitEnded(server_, id, kWaitMs)) << id;
+  EXPECT_TRUE(WaitUntil([&] { return VmdGetStats(server_).link_threads == 0; }))
+      << VmdGetStats(server_).link_threads;
+  EXPECT_EQ(VmdGetStats(server_).accepted, kLinks);
 }
 
 TEST_F(Link, TestsCanSendAnyFrameOrRawBytes) {
