@@ -509,6 +509,8 @@ void ReaderLoop(VmdConn* c) {
   }
   c->cv.notify_all();
   JoinThread(&s->links, &c->writer);
+  // Counted before the close, so that a client that sees its link end sees it counted.
+  (clean && !c->write_failed.load() ? s->links.closed : s->links.lost)++;
   {
     // What was never written goes now: its buffers belong to the server's
     // pool, which may end before the last hold on this connection.
@@ -519,7 +521,6 @@ void ReaderLoop(VmdConn* c) {
     close(c->fd);
     c->fd = -1;
   }
-  (clean && !c->write_failed.load() ? s->links.closed : s->links.lost)++;
   {
     PlatMutexGuard lock(s->links.mu);
     c->ended = true;
