@@ -25,7 +25,7 @@ struct VmdValue {
   std::vector<std::vector<uint8_t>> elements;  // each one element's octets
 };
 
-// Parses the text of one value (grammar in the README's site file section).
+// Parses the text of one value (grammar in daemon/README.md, "Site file").
 // On failure returns false, with `error` saying what was expected and `at`
 // the offset in `text` where it went wrong.
 bool VmdValueParse(std::string_view text, VmdValue* value, std::string* error, size_t* at);

@@ -1,6 +1,6 @@
 #pragma once
-// The registry's tree in memory and its text form (see README,
-// "Configuration store"). Internal to the platform layer.
+// The registry's tree in memory and its text form (see
+// docs/configuration.md). Internal to the platform layer.
 
 #include <cstdint>
 #include <memory>

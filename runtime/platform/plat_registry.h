@@ -1,6 +1,6 @@
 #pragma once
 // The registry: a tree of keys holding typed values, kept in one text file
-// (see README, "Configuration store"). The file is named by VELMORA_REGISTRY,
+// (see docs/configuration.md). The file is named by VELMORA_REGISTRY,
 // else $XDG_CONFIG_HOME/velmora/registry.reg, else
 // ~/.config/velmora/registry.reg. A missing file is an empty registry.
 // Every call reads the file afresh; every change rewrites it atomically
