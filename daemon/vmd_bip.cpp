@@ -542,7 +542,7 @@ const char* VmdBipNoStation(std::span<const uint32_t> broadcasts, const VmdBipAd
     return "a broadcast address";
   if ((host >> 28) == 0xE) return "a multicast address";
   if (host == 0) return "the unspecified address";
-  if (Get16(a.octets + 4) == 0) return "UDP port 0";
+  if (VmdBipUdpPort(a) == 0) return "UDP port 0";
   return nullptr;
 }
 
@@ -551,22 +551,6 @@ std::vector<uint8_t> VmdBipMessage(uint8_t function, std::span<const uint8_t> bo
   Put16(&v, uint16_t(kBvllHeader + body.size()));
   v.insert(v.end(), body.begin(), body.end());
   return v;
-}
-
-std::string VmdBipAddressText(const VmdBipAddress& a) {
-  char t[32];
-  snprintf(t, sizeof t, "%u.%u.%u.%u:%u", a.octets[0], a.octets[1], a.octets[2], a.octets[3],
-           unsigned(Get16(a.octets + 4)));
-  return t;
-}
-
-uint32_t VmdBipHost(const VmdBipAddress& a) {
-  const uint8_t* o = a.octets;
-  return uint32_t(o[0]) << 24 | uint32_t(o[1]) << 16 | uint32_t(o[2]) << 8 | o[3];
-}
-
-bool operator==(const VmdBipAddress& a, const VmdBipAddress& b) {
-  return std::equal(a.octets, a.octets + sizeof a.octets, b.octets);
 }
 
 bool VmdBipIsOwn(std::span<const VmdBipEndpoint> endpoints, std::span<const uint32_t> locals,

@@ -10,22 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "daemon/vmd_bip_address.h"
 #include "daemon/vmd_device.h"
 
 struct VmdServer;
 struct VmdBipPortState;
 
-// A B/IP address: IPv4 address and UDP port, in network order.
-struct VmdBipAddress {
-  uint8_t octets[6];
-};
-bool operator==(const VmdBipAddress& a, const VmdBipAddress& b);
 // A whole BVLL message of `function` around `body`.
 std::vector<uint8_t> VmdBipMessage(uint8_t function, std::span<const uint8_t> body);
-// "a.b.c.d:port"
-std::string VmdBipAddressText(const VmdBipAddress& address);
-// The IPv4 address a.b.c.d as a << 24 | b << 16 | c << 8 | d.
-uint32_t VmdBipHost(const VmdBipAddress& address);
 
 // A socket of the port: the router's own (no device), or a local device's.
 struct VmdBipEndpoint {

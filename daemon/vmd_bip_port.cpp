@@ -14,7 +14,6 @@
 #include <cstring>
 #include <optional>
 
-#include "daemon/vmd_cli.h"
 #include "daemon/vmd_internal.h"
 
 namespace {
@@ -100,7 +99,7 @@ uint32_t SubnetBroadcast(uint32_t host) {
 void HearBroadcasts(VmdServer* s) {
   const VmdBipAddress& own = s->bip.endpoints[0].address;
   const uint32_t host = VmdBipHost(own);
-  const uint16_t port = uint16_t(own.octets[4] << 8 | own.octets[5]);
+  const uint16_t port = VmdBipUdpPort(own);
   if (host == INADDR_ANY) {
     std::string text;
     ForEachInterface([&](uint32_t address, uint32_t mask) {
@@ -273,17 +272,13 @@ bool VmdBipOpen(VmdServer* s, std::string* error) {
     s->bip.fds.push_back(fd);
     s->bip.endpoints.push_back({&d, bound});
   }
-  uint16_t port =
-      uint16_t(s->bip.endpoints[0].address.octets[4] << 8 | s->bip.endpoints[0].address.octets[5]);
-  std::string host = "255.255.255.255", why;
-  if (!c.bip_broadcast.empty() && !VmdParseHostPort(c.bip_broadcast, true, 1, &host, &port, &why)) {
-    *error = "bad B/IP broadcast address '" + c.bip_broadcast + "': " + why;
+  s->bip.broadcast = c.bip_broadcast;
+  if (s->bip.broadcast == VmdBipAddress{})
+    s->bip.broadcast = VmdBipAddressOf(INADDR_BROADCAST, VmdBipPort(s));
+  if (VmdBipUdpPort(s->bip.broadcast) == 0) {
+    *error = "bad B/IP broadcast address " + VmdBipAddressText(s->bip.broadcast) + ": UDP port 0";
     return false;
   }
-  sockaddr_in sa{};
-  inet_pton(AF_INET, host.c_str(), &sa.sin_addr);
-  sa.sin_port = htons(port);
-  s->bip.broadcast = FromSockaddr(sa);
   if (pipe2(s->bip.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     *error = VmdErrno("pipe");
     return false;
@@ -326,15 +321,12 @@ void VmdBipClose(VmdServer* s) {
 }
 
 uint16_t VmdBipPort(const VmdServer* s) {
-  if (s->bip.endpoints.empty()) return 0;
-  const uint8_t* o = s->bip.endpoints[0].address.octets;
-  return uint16_t(o[4] << 8 | o[5]);
+  return s->bip.endpoints.empty() ? 0 : VmdBipUdpPort(s->bip.endpoints[0].address);
 }
 
 uint16_t VmdBipDevicePort(const VmdServer* s, uint32_t instance) {
   for (const VmdBipEndpoint& e : s->bip.endpoints)
-    if (e.device && e.device->instance == instance)
-      return uint16_t(e.address.octets[4] << 8 | e.address.octets[5]);
+    if (e.device && e.device->instance == instance) return VmdBipUdpPort(e.address);
   return 0;
 }
 

@@ -6,9 +6,10 @@ namespace {
 
 // The option's value as HOST:PORT or PORT; false with `error` set.
 bool HostPortOption(const std::string& option, const std::string& value, bool host_needed,
-                    uint16_t lowest, std::string* host, uint16_t* port, std::string* error) {
+                    uint16_t lowest, std::string* host, uint16_t* port, std::string* error,
+                    uint32_t* address = nullptr) {
   std::string why;
-  if (VmdParseHostPort(value, host_needed, lowest, host, port, &why)) return true;
+  if (VmdParseHostPort(value, host_needed, lowest, host, port, &why, address)) return true;
   *error = "bad " + option + " value '" + value + "': " + why;
   return false;
 }
@@ -16,7 +17,7 @@ bool HostPortOption(const std::string& option, const std::string& value, bool ho
 }  // namespace
 
 bool VmdParseHostPort(std::string_view text, bool host_needed, uint16_t lowest, std::string* host,
-                      uint16_t* port, std::string* why) {
+                      uint16_t* port, std::string* why, uint32_t* address) {
   const size_t colon = text.rfind(':');
   const std::string form = host_needed ? "HOST:PORT" : "[HOST:]PORT";
   if (colon == std::string_view::npos && host_needed) {
@@ -43,6 +44,7 @@ bool VmdParseHostPort(std::string_view text, bool host_needed, uint16_t lowest, 
   }
   *host = std::move(name);
   *port = uint16_t(value);
+  if (address) *address = ntohl(a.s_addr);
   return true;
 }
 
@@ -129,11 +131,13 @@ bool VmdCliParse(int argc, const char* const* argv, VmdCli* cli, std::string* er
         return false;
       (tcp ? cli->tcp : cli->bip) = true;
     } else if (arg == "--bip-broadcast") {
-      if (!take(&cli->bip_broadcast)) return false;
+      std::string v, host;
+      if (!take(&v)) return false;
       // A broadcast goes to a UDP port, never to port 0.
-      std::string host;
       uint16_t port = 0;
-      if (!HostPortOption(arg, cli->bip_broadcast, true, 1, &host, &port, error)) return false;
+      uint32_t address = 0;
+      if (!HostPortOption(arg, v, true, 1, &host, &port, error, &address)) return false;
+      cli->bip_broadcast = VmdBipAddressOf(address, port);
     } else if (arg == "--site") {
       if (!take(&cli->site_path)) return false;
       cli->site_given = true;

@@ -133,10 +133,10 @@ class Bip : public DaemonTest {
     DaemonTest::SetUp();
     fd_ = Socket(&own_);
     other_ = Socket(&other_address_);
-    StartBip("");
+    StartBip({});
   }
   // The daemon with the test site and a B/IP port on a free UDP port.
-  void StartBip(const std::string& broadcast) {
+  void StartBip(const VmdBipAddress& broadcast) {
     VmdConfig config = BaseConfig();
     config.bip = true;
     config.bip_port = 0;
@@ -687,7 +687,7 @@ class BipRelay : public Bip {
  protected:
   void SetUp() override {
     Bip::SetUp();
-    StartBip("127.0.0.1:" + std::to_string(own_[4] << 8 | own_[5]));
+    StartBip(VmdBipAddressOf(INADDR_LOOPBACK, uint16_t(own_[4] << 8 | own_[5])));
     ConnectRegistered(&c_);
   }
 
@@ -819,7 +819,7 @@ class BipSubnet : public Bip {
       VmdConfig config = BaseConfig();
       config.bip = true;
       config.bip_port = port;
-      config.bip_broadcast = std::string(kBroadcast).append(":").append(std::to_string(port));
+      config.bip_broadcast = VmdBipAddressOf(0x7FFFFFFF, port);
       ASSERT_TRUE(VmdSiteParse(&config.site, kSite, "bip.site", &error)) << error;
       server_ = VmdStart(config, &error);
     }
@@ -1000,24 +1000,21 @@ TEST_F(Bip, TableWritesFromOutsideAreLogged) {
   }
 }
 
-// A broadcast address given to the core is read as the option is.
-TEST_F(Bip, BadBroadcastAddressesStopTheStart) {
-  for (const char* broadcast :
-       {"127.0.0.255:4e4", "127.0.0.255:47808junk", "127.0.0.255:0", "47808", "127.0.0:47808"}) {
-    SCOPED_TRACE(broadcast);
-    VmdConfig config = BaseConfig();
-    config.pipe_path = dir_ + "/other";
-    config.tcp = false;
-    config.bip = true;
-    config.bip_port = 0;
-    config.bip_broadcast = broadcast;
-    std::string error;
-    VmdServer* other = VmdStart(config, &error);
-    EXPECT_EQ(other, nullptr);
-    VmdStop(other);
-    EXPECT_EQ(error.rfind("bad B/IP broadcast address '" + std::string(broadcast) + "': ", 0), 0u)
-        << error;
-  }
+// The core takes the broadcast address as the option gave it (BipCli
+// reads the option's text), but a broadcast goes to a UDP port, never to
+// port 0.
+TEST_F(Bip, ABroadcastAddressAtUdpPort0StopsTheStart) {
+  VmdConfig config = BaseConfig();
+  config.pipe_path = dir_ + "/other";
+  config.tcp = false;
+  config.bip = true;
+  config.bip_port = 0;
+  config.bip_broadcast = {{127, 0, 0, 255, 0, 0}};
+  std::string error;
+  VmdServer* other = VmdStart(config, &error);
+  EXPECT_EQ(other, nullptr);
+  VmdStop(other);
+  EXPECT_EQ(error, "bad B/IP broadcast address 127.0.0.255:0: UDP port 0");
 }
 
 // A BDT sent by ioctl from the B/IP port goes out of it as a
@@ -1095,7 +1092,7 @@ TEST(BipCli, Option) {
     bool ok, bip;
     const char* host;
     uint16_t port;
-    const char* broadcast = "";
+    VmdBipAddress broadcast{};
   } cases[] = {
       {{}, true, false, "127.0.0.1", 47808},
       {{"--bip", "47808"}, true, true, "127.0.0.1", 47808},
@@ -1106,7 +1103,7 @@ TEST(BipCli, Option) {
        true,
        "127.0.0.1",
        0,
-       "127.0.0.255:47808"},
+       {{127, 0, 0, 255, 0xBA, 0xC0}}},
       {{"--bip", "70000"}, false, false, "", 0},
       {{"--bip", ":47808"}, false, false, "", 0},
       {{"--bip"}, false, false, "", 0},
@@ -1142,7 +1139,7 @@ TEST(BipCli, Option) {
     EXPECT_EQ(config.bip, k.bip);
     EXPECT_EQ(config.bip_host, k.host);
     EXPECT_EQ(config.bip_port, k.port);
-    EXPECT_EQ(config.bip_broadcast, k.broadcast);
+    EXPECT_EQ(VmdBipAddressText(config.bip_broadcast), VmdBipAddressText(k.broadcast));
   }
   EXPECT_NE(std::string(VmdUsage()).find("--bip [HOST:]PORT"), std::string::npos);
 }
