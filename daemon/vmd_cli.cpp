@@ -2,6 +2,10 @@
 
 #include <arpa/inet.h>
 
+#include <vector>
+
+#include "daemon/vmd_address_kind.h"
+
 namespace {
 
 // The option's value as HOST:PORT or PORT; false with `error` set.
@@ -11,6 +15,20 @@ bool HostPortOption(const std::string& option, const std::string& value, bool ho
   std::string why;
   if (VmdParseHostPort(value, host_needed, lowest, host, port, &why, address)) return true;
   *error = "bad " + option + " value '" + value + "': " + why;
+  return false;
+}
+
+// A listener or a port at a broadcast or multicast address would be one no
+// station reaches: bound there, it hears what is sent to every station,
+// and answers from an address none may have. False with `error` set.
+bool Reachable(const std::string& option, const std::string& value, const std::string& host,
+               uint32_t address, std::string* error) {
+  std::vector<VmdInterface> interfaces;
+  VmdReadInterfaces(&interfaces);
+  const VmdAddressKind kind = VmdAddressKindOf(interfaces, address);
+  if (kind != VmdAddressKind::Broadcast && kind != VmdAddressKind::Multicast) return true;
+  *error = "bad " + option + " value '" + value + "': HOST " + host + " is " +
+           VmdAddressKindText(kind) + ", which no station can reach";
   return false;
 }
 
@@ -78,7 +96,8 @@ const char* VmdUsage() {
          "  --log FILE           append log lines to FILE instead of standard error.\n"
          "  --version            print the version and exit.\n"
          "  --help               print this help and exit.\n"
-         "HOST is a dotted IPv4 address, PORT decimal digits alone.\n"
+         "HOST is a dotted IPv4 address, PORT decimal digits alone; the HOST of --tcp\n"
+         "and --bip is no broadcast or multicast address, which no station can reach.\n"
          "\n"
          "Exit status: 0 after a clean stop, 1 when it cannot start, 2 on a bad option.\n";
 }
@@ -126,8 +145,11 @@ bool VmdCliParse(int argc, const char* const* argv, VmdCli* cli, std::string* er
       std::string v;
       if (!take(&v)) return false;
       const bool tcp = arg == "--tcp";
-      if (!HostPortOption(arg, v, false, 0, tcp ? &cli->tcp_host : &cli->bip_host,
-                          tcp ? &cli->tcp_port : &cli->bip_port, error))
+      std::string* host = tcp ? &cli->tcp_host : &cli->bip_host;
+      uint32_t address = 0;
+      if (!HostPortOption(arg, v, false, 0, host, tcp ? &cli->tcp_port : &cli->bip_port, error,
+                          &address) ||
+          !Reachable(arg, v, *host, address, error))
         return false;
       (tcp ? cli->tcp : cli->bip) = true;
     } else if (arg == "--bip-broadcast") {
