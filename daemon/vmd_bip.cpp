@@ -10,6 +10,7 @@
 
 #include "bacnet/asn_check.h"
 #include "bacnet/asn_service.h"
+#include "daemon/vmd_address_kind.h"
 #include "daemon/vmd_internal.h"
 #include "daemon/vmd_names.h"
 
@@ -533,17 +534,21 @@ void BdtResult(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<con
                                        : "not a Write-Broadcast-Distribution-Table result");
 }
 
+bool IsLoopback(uint32_t host) { return host >> 24 == 127; }
+
+// Whether `host` is an address of this host: the loopback network's, or
+// one of its interfaces'.
+bool OfThisHost(std::span<const VmdInterface> interfaces, uint32_t host) {
+  return IsLoopback(host) || std::any_of(interfaces.begin(), interfaces.end(),
+                                         [&](const VmdInterface& i) { return i.address == host; });
+}
+
 }  // namespace
 
-const char* VmdBipNoStation(std::span<const uint32_t> broadcasts, const VmdBipAddress& a) {
-  const uint32_t host = VmdBipHost(a);
-  if (host == 0xFFFFFFFF ||
-      std::find(broadcasts.begin(), broadcasts.end(), host) != broadcasts.end())
-    return "a broadcast address";
-  if ((host >> 28) == 0xE) return "a multicast address";
-  if (host == 0) return "the unspecified address";
-  if (Get16(a.octets + 4) == 0) return "UDP port 0";
-  return nullptr;
+const char* VmdBipNoStation(std::span<const VmdInterface> interfaces, const VmdBipAddress& a) {
+  if (const char* what = VmdAddressKindText(VmdAddressKindOf(interfaces, VmdBipHost(a))))
+    return what;
+  return VmdBipUdpPort(a) == 0 ? "UDP port 0" : nullptr;
 }
 
 std::vector<uint8_t> VmdBipMessage(uint8_t function, std::span<const uint8_t> body) {
@@ -553,47 +558,42 @@ std::vector<uint8_t> VmdBipMessage(uint8_t function, std::span<const uint8_t> bo
   return v;
 }
 
-std::string VmdBipAddressText(const VmdBipAddress& a) {
-  char t[32];
-  snprintf(t, sizeof t, "%u.%u.%u.%u:%u", a.octets[0], a.octets[1], a.octets[2], a.octets[3],
-           unsigned(Get16(a.octets + 4)));
-  return t;
-}
-
-uint32_t VmdBipHost(const VmdBipAddress& a) {
-  const uint8_t* o = a.octets;
-  return uint32_t(o[0]) << 24 | uint32_t(o[1]) << 16 | uint32_t(o[2]) << 8 | o[3];
-}
-
-bool operator==(const VmdBipAddress& a, const VmdBipAddress& b) {
-  return std::equal(a.octets, a.octets + sizeof a.octets, b.octets);
-}
-
-bool VmdBipIsOwn(std::span<const VmdBipEndpoint> endpoints, std::span<const uint32_t> locals,
-                 const VmdBipAddress& source) {
-  const uint8_t* o = source.octets;
+bool VmdBipIsOwn(std::span<const VmdBipEndpoint> endpoints,
+                 std::span<const VmdInterface> interfaces, const VmdBipAddress& source) {
+  const uint32_t host = VmdBipHost(source);
   // No other socket of this host can have the UDP port of one bound to
   // every interface, so any address of the host with that port is it.
-  const bool local =
-      o[0] == 127 || std::find(locals.begin(), locals.end(), VmdBipHost(source)) != locals.end();
+  const bool local = OfThisHost(interfaces, host);
   for (const VmdBipEndpoint& e : endpoints) {
-    const uint8_t* b = e.address.octets;
-    if (!std::equal(b + 4, b + 6, o + 4)) continue;
-    if (std::equal(b, b + 4, o)) return true;
-    if (local && std::all_of(b, b + 4, [](uint8_t x) { return x == 0; })) return true;
+    if (VmdBipUdpPort(e.address) != VmdBipUdpPort(source)) continue;
+    const uint32_t bound = VmdBipHost(e.address);
+    if (bound == INADDR_ANY ? local : bound == host) return true;
   }
   return false;
 }
 
-bool VmdBipOwn(const VmdBipPortState* port, const VmdBipAddress& source) {
-  return VmdBipIsOwn(port->endpoints, port->locals, source);
+VmdBipOrigin VmdBipJudgeOrigin(std::span<const VmdBipEndpoint> endpoints,
+                               std::span<const VmdInterface> interfaces,
+                               const VmdBipAddress& origin, const VmdBipAddress& from) {
+  if (IsLoopback(VmdBipHost(origin)) && !OfThisHost(interfaces, VmdBipHost(from)))
+    return {VmdBipOriginKind::NoStation, "a loopback address forwarded by another host"};
+  if (const char* what = VmdBipNoStation(interfaces, origin))
+    return {VmdBipOriginKind::NoStation, what};
+  if (VmdBipIsOwn(endpoints, interfaces, origin)) return {VmdBipOriginKind::Own, nullptr};
+  return {VmdBipOriginKind::Station, nullptr};
 }
 
 void VmdBipHandle(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<const uint8_t> d,
                   std::vector<VmdBipDatagram>* out) {
-  if (at >= s->bip.endpoints.size() || VmdBipOwn(&s->bip, from)) return;
-  if (const char* what = VmdBipNoStation(s->bip.broadcasts, from))
-    return DropNoStation(s, from, from, what);
+  if (at >= s->bip.endpoints.size()) return;
+  // With the host's addresses as they are now: its subnets come and go.
+  const std::shared_ptr<const std::vector<VmdInterface>> interfaces = VmdBipInterfaces(&s->bip);
+  auto judge = [&](const VmdBipAddress& origin) {
+    return VmdBipJudgeOrigin(s->bip.endpoints, *interfaces, origin, from);
+  };
+  const VmdBipOrigin source = judge(from);
+  if (source.kind == VmdBipOriginKind::Own) return;
+  if (source.kind == VmdBipOriginKind::NoStation) return DropNoStation(s, from, from, source.what);
   if (d.size() < kBvllHeader || d[0] != kBvllType) return Drop(s, from, "not a BVLL message");
   if (Get16(&d[2]) != d.size()) return Drop(s, from, "BVLC length is not the datagram's");
   std::span<const uint8_t> body = d.subspan(kBvllHeader);
@@ -607,11 +607,11 @@ void VmdBipHandle(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<
         return Drop(s, from, "Forwarded-NPDU cut short");
       VmdBipAddress origin;
       std::copy_n(body.data(), sizeof origin.octets, origin.octets);
+      const VmdBipOrigin o = judge(origin);
       // A broadcast of the port's own, or a device's I-Am, that a BBMD
       // passed back.
-      if (VmdBipOwn(&s->bip, origin)) return;
-      if (const char* what = VmdBipNoStation(s->bip.broadcasts, origin))
-        return DropNoStation(s, from, origin, what);
+      if (o.kind == VmdBipOriginKind::Own) return;
+      if (o.kind == VmdBipOriginKind::NoStation) return DropNoStation(s, from, origin, o.what);
       return HandleNpdu(s, at, origin, body.subspan(sizeof origin.octets), out);
     }
     case kDistributeBroadcast:

@@ -10,22 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "daemon/vmd_bip_address.h"
 #include "daemon/vmd_device.h"
+#include "daemon/vmd_interfaces.h"
 
 struct VmdServer;
-struct VmdBipPortState;
 
-// A B/IP address: IPv4 address and UDP port, in network order.
-struct VmdBipAddress {
-  uint8_t octets[6];
-};
-bool operator==(const VmdBipAddress& a, const VmdBipAddress& b);
 // A whole BVLL message of `function` around `body`.
 std::vector<uint8_t> VmdBipMessage(uint8_t function, std::span<const uint8_t> body);
-// "a.b.c.d:port"
-std::string VmdBipAddressText(const VmdBipAddress& address);
-// The IPv4 address a.b.c.d as a << 24 | b << 16 | c << 8 | d.
-uint32_t VmdBipHost(const VmdBipAddress& address);
 
 // A socket of the port: the router's own (no device), or a local device's.
 struct VmdBipEndpoint {
@@ -35,21 +27,43 @@ struct VmdBipEndpoint {
 
 // Whether `source` is one of the port's own sockets, `endpoints`: the
 // address one is bound to, or the UDP port of one bound to every interface
-// (0.0.0.0) at an address of this host, one of `locals` (as VmdBipHost
-// gives them) or of the loopback network. What the port
-// sends itself (a broadcast that comes back, its devices' answers) is not
-// news to it.
-bool VmdBipIsOwn(std::span<const VmdBipEndpoint> endpoints, std::span<const uint32_t> locals,
-                 const VmdBipAddress& source);
-// The same for the server's B/IP port as it is open.
-bool VmdBipOwn(const VmdBipPortState* port, const VmdBipAddress& source);
+// (0.0.0.0) at an address of this host, one of `interfaces` or of the
+// loopback network; never 0.0.0.0, which the port sends from at no time.
+// What the port sends itself (a broadcast that comes back, its devices'
+// answers) is not news to it.
+bool VmdBipIsOwn(std::span<const VmdBipEndpoint> endpoints,
+                 std::span<const VmdInterface> interfaces, const VmdBipAddress& source);
 
-// What `source` is when it can be no station's address, so that an answer
-// to it would reach every station or none: "a broadcast address" (the
-// limited broadcast or one of `broadcasts`, as VmdBipHost gives them), "a
-// multicast address", "the unspecified address" or "UDP port 0"; null for a
-// station's.
-const char* VmdBipNoStation(std::span<const uint32_t> broadcasts, const VmdBipAddress& source);
+// What `address` is when it can be no station's, so that an answer to it
+// would reach every station or none: its IPv4 address's kind on a host with
+// `interfaces` (VmdAddressKindText: "a broadcast address", "a multicast
+// address", ...) or "UDP port 0"; null for a station's.
+const char* VmdBipNoStation(std::span<const VmdInterface> interfaces, const VmdBipAddress& address);
+
+// What the address that a datagram is answered at is to the port.
+enum class VmdBipOriginKind : uint8_t {
+  Station,
+  Own,
+  NoStation
+};
+struct VmdBipOrigin {
+  VmdBipOriginKind kind;
+  const char* what;  // what a NoStation one is; null otherwise
+};
+// `origin`, where a datagram from `from` is answered (its source, or a
+// Forwarded-NPDU's original source), to a port of `endpoints` on a host
+// with `interfaces`, in this order:
+// - a loopback address (127.0.0.0/8) in a datagram that did not come over
+//   loopback (from a loopback address or one of the host's) is none: a
+//   station elsewhere would have the answers sent into this host, to any
+//   UDP port it names;
+// - none when VmdBipNoStation says so (whatever the port is bound to: the
+//   port sends from none of these);
+// - one of the port's own sockets (VmdBipIsOwn);
+// - else a station's.
+VmdBipOrigin VmdBipJudgeOrigin(std::span<const VmdBipEndpoint> endpoints,
+                               std::span<const VmdInterface> interfaces,
+                               const VmdBipAddress& origin, const VmdBipAddress& from);
 
 // A datagram to send from endpoint `from` (an index into the endpoints).
 struct VmdBipDatagram {
@@ -72,7 +86,9 @@ inline constexpr uint16_t kVmdBvlcDeleteNak = 0x0050;
 inline constexpr uint16_t kVmdBvlcDistributeNak = 0x0060;
 
 // Handles one datagram that arrived at endpoint `at` from `source`: what it
-// asks for is appended to `out`. Malformed datagrams are dropped with a log
+// asks for is appended to `out`. Malformed datagrams, and those to be
+// answered at an address that is no station's (VmdBipJudgeOrigin, with the
+// host's addresses as the port last read them), are dropped with a log
 // line, and what the port sent itself without one; the lines a sender can
 // repeat at will are rate limited (VmdLogLimited).
 void VmdBipHandle(VmdServer* server, size_t at, const VmdBipAddress& source,

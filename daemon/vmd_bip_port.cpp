@@ -3,7 +3,6 @@
 // once it is due.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,7 +13,6 @@
 #include <cstring>
 #include <optional>
 
-#include "daemon/vmd_cli.h"
 #include "daemon/vmd_internal.h"
 
 namespace {
@@ -60,8 +58,6 @@ int Bind(const std::string& host, uint16_t port, int option, VmdBipAddress* boun
   return fd;
 }
 
-uint32_t HostOrder(const in_addr& a) { return ntohl(a.s_addr); }
-
 std::string DottedText(uint32_t a) {
   in_addr n{htonl(a)};
   char t[INET_ADDRSTRLEN];
@@ -69,55 +65,50 @@ std::string DottedText(uint32_t a) {
   return t;
 }
 
-// Calls f(address, netmask) for each IPv4 address of the host's interfaces.
-template <class F>
-void ForEachInterface(F f) {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return;
-  for (ifaddrs* i = list; i; i = i->ifa_next) {
-    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_netmask) continue;
-    f(HostOrder(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr),
-      HostOrder(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr));
+// Makes `interfaces` the port's list; logs it when it is another than the
+// one before.
+void Publish(VmdServer* s, std::vector<VmdInterface> interfaces) PLAT_EXCLUDES(s->bip.mu) {
+  auto list = std::make_shared<const std::vector<VmdInterface>>(std::move(interfaces));
+  bool changed = false;
+  {
+    PlatMutexGuard lock(s->bip.mu);
+    changed = s->bip.interfaces && *s->bip.interfaces != *list;
+    s->bip.interfaces = list;
   }
-  freeifaddrs(list);
+  if (changed)
+    VmdLog(s, "B/IP port: the host's addresses are now %s", VmdInterfacesText(*list).c_str());
 }
 
-// The broadcast address of the subnet of `host`, one of the interfaces'
-// addresses; 0 when it has none (not found, or a mask that leaves no
-// station part).
-uint32_t SubnetBroadcast(uint32_t host) {
-  uint32_t broadcast = 0;
-  ForEachInterface([&](uint32_t address, uint32_t mask) {
-    if (address == host && ~mask > 1) broadcast = host | ~mask;
-  });
-  return broadcast;
+// Reads the host's addresses again; a failed read keeps the list there is.
+void ReadInterfaces(VmdServer* s) {
+  std::vector<VmdInterface> interfaces;
+  if (VmdReadInterfaces(&interfaces)) Publish(s, std::move(interfaces));
 }
 
 // Bound to one address, the router hears its subnet's broadcasts on a
 // second socket, as a B/IP node does: a socket bound to a unicast address
 // gets none. Bound to every interface, it hears them all, and its own
 // datagrams come from the interfaces' addresses.
-void HearBroadcasts(VmdServer* s) {
+void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces) {
   const VmdBipAddress& own = s->bip.endpoints[0].address;
   const uint32_t host = VmdBipHost(own);
-  const uint16_t port = uint16_t(own.octets[4] << 8 | own.octets[5]);
+  const uint16_t port = VmdBipUdpPort(own);
   if (host == INADDR_ANY) {
     std::string text;
-    ForEachInterface([&](uint32_t address, uint32_t mask) {
-      s->bip.locals.push_back(address);
-      if (~mask > 1) s->bip.broadcasts.push_back(address | ~mask);
-      text += (text.empty() ? "" : ", ") + DottedText(address);
-    });
+    for (const VmdInterface& i : interfaces)
+      text += (text.empty() ? "" : ", ") + DottedText(i.address);
     VmdLog(s, "B/IP port on every interface: %s", text.c_str());
     return;
   }
-  const uint32_t broadcast = SubnetBroadcast(host);
+  // The subnet of the bound address, when it has a station part.
+  uint32_t broadcast = 0;
+  for (const VmdInterface& i : interfaces)
+    if (i.address == host && ~i.netmask > 1) broadcast = host | ~i.netmask;
   if (broadcast == 0) {
     VmdLog(s, "B/IP port hears no broadcasts: %s is no interface's address on a subnet",
            DottedText(host).c_str());
     return;
   }
-  s->bip.broadcasts.push_back(broadcast);
   VmdBipAddress heard{};
   std::string error;
   s->bip.hear_fd = Bind(DottedText(broadcast), port, SO_REUSEADDR, &heard, &error);
@@ -198,6 +189,7 @@ void Loop(VmdServer* s) {
   std::vector<pollfd> p;
   std::vector<VmdBipDatagram> out;
   uint8_t buf[kDatagramMax];
+  VmdClock::time_point interfaces_read = VmdClock::now();
   for (;;) {
     std::optional<VmdClock::time_point> next = Expire(s);
     if (!pending.empty() && (!next || pending.front().due < *next)) next = pending.front().due;
@@ -206,6 +198,8 @@ void Loop(VmdServer* s) {
     int timeout = next ? MsUntil(*next) : -1;
     p.clear();
     p.push_back({s->bip.wake[0], POLLIN, 0});
+    p.push_back({s->bip.watch_fd, POLLIN, 0});  // poll passes over -1
+    constexpr size_t kFirstSocket = 2;
     for (int fd : s->bip.fds)
       p.push_back({fd, POLLIN, 0});
     if (s->bip.hear_fd >= 0) p.push_back({s->bip.hear_fd, POLLIN, 0});
@@ -216,8 +210,15 @@ void Loop(VmdServer* s) {
       }
       if (s->bip.stop.load()) return;
     }
-    for (size_t i = 1; i < p.size(); ++i) {
+    // Before the datagrams that came with it: news of an address added is
+    // queued before any datagram that could come from its subnet.
+    if (p[1].revents && VmdInterfaceWatchDrain(s->bip.watch_fd)) ReadInterfaces(s);
+    for (size_t i = kFirstSocket; i < p.size(); ++i) {
       if (!(p[i].revents & POLLIN)) continue;
+      if (s->bip.watch_fd < 0 && VmdClock::now() - interfaces_read >= kVmdInterfacesMaxAge) {
+        ReadInterfaces(s);
+        interfaces_read = VmdClock::now();
+      }
       sockaddr_in sa{};
       socklen_t len = sizeof sa;
       ssize_t n =
@@ -232,7 +233,7 @@ void Loop(VmdServer* s) {
       }
       out.clear();
       // The broadcasts heard apart are the router's.
-      const size_t at = i - 1 < s->bip.fds.size() ? i - 1 : 0;
+      const size_t at = i - kFirstSocket < s->bip.fds.size() ? i - kFirstSocket : 0;
       VmdBipHandle(s, at, from, {buf, size_t(n)}, &out);
       for (VmdBipDatagram& d : out) {
         if (d.delay_ms <= 0) {
@@ -273,17 +274,13 @@ bool VmdBipOpen(VmdServer* s, std::string* error) {
     s->bip.fds.push_back(fd);
     s->bip.endpoints.push_back({&d, bound});
   }
-  uint16_t port =
-      uint16_t(s->bip.endpoints[0].address.octets[4] << 8 | s->bip.endpoints[0].address.octets[5]);
-  std::string host = "255.255.255.255", why;
-  if (!c.bip_broadcast.empty() && !VmdParseHostPort(c.bip_broadcast, true, 1, &host, &port, &why)) {
-    *error = "bad B/IP broadcast address '" + c.bip_broadcast + "': " + why;
+  s->bip.broadcast = c.bip_broadcast;
+  if (s->bip.broadcast == VmdBipAddress{})
+    s->bip.broadcast = VmdBipAddressOf(INADDR_BROADCAST, VmdBipPort(s));
+  if (VmdBipUdpPort(s->bip.broadcast) == 0) {
+    *error = "bad B/IP broadcast address " + VmdBipAddressText(s->bip.broadcast) + ": UDP port 0";
     return false;
   }
-  sockaddr_in sa{};
-  inet_pton(AF_INET, host.c_str(), &sa.sin_addr);
-  sa.sin_port = htons(port);
-  s->bip.broadcast = FromSockaddr(sa);
   if (pipe2(s->bip.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     *error = VmdErrno("pipe");
     return false;
@@ -291,7 +288,12 @@ bool VmdBipOpen(VmdServer* s, std::string* error) {
   VmdLog(s, "B/IP port at %s, broadcasts to %s",
          VmdBipAddressText(s->bip.endpoints[0].address).c_str(),
          VmdBipAddressText(s->bip.broadcast).c_str());
-  HearBroadcasts(s);
+  // Watched before they are read: no change falls between.
+  s->bip.watch_fd = VmdInterfaceWatchOpen();
+  std::vector<VmdInterface> interfaces;
+  VmdReadInterfaces(&interfaces);
+  HearBroadcasts(s, interfaces);
+  Publish(s, std::move(interfaces));
   for (size_t i = 1; i < s->bip.endpoints.size(); ++i)
     VmdLog(s, "B/IP device %u at %s", s->bip.endpoints[i].device->instance,
            VmdBipAddressText(s->bip.endpoints[i].address).c_str());
@@ -314,10 +316,10 @@ void VmdBipClose(VmdServer* s) {
     close(fd);
   s->bip.fds.clear();
   s->bip.endpoints.clear();
-  if (s->bip.hear_fd >= 0) close(s->bip.hear_fd);
-  s->bip.hear_fd = -1;
-  s->bip.locals.clear();
-  s->bip.broadcasts.clear();
+  for (int* fd : {&s->bip.hear_fd, &s->bip.watch_fd}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
   VmdLogLimitedFlush(&s->log, true);
   for (int& fd : s->bip.wake) {
     if (fd >= 0) close(fd);
@@ -325,16 +327,31 @@ void VmdBipClose(VmdServer* s) {
   }
 }
 
+std::shared_ptr<const std::vector<VmdInterface>> VmdBipInterfaces(VmdBipPortState* port) {
+  {
+    PlatMutexGuard lock(port->mu);
+    if (port->interfaces) return port->interfaces;
+  }
+  // Before the port opens, or after it closed: a host of no interfaces.
+  static const auto none = std::make_shared<const std::vector<VmdInterface>>();
+  return none;
+}
+
+bool VmdBipOwn(VmdBipPortState* port, const VmdBipAddress& source) {
+  return VmdBipIsOwn(port->endpoints, *VmdBipInterfaces(port), source);
+}
+
+const char* VmdBipNoStation(VmdBipPortState* port, const VmdBipAddress& address) {
+  return VmdBipNoStation(*VmdBipInterfaces(port), address);
+}
+
 uint16_t VmdBipPort(const VmdServer* s) {
-  if (s->bip.endpoints.empty()) return 0;
-  const uint8_t* o = s->bip.endpoints[0].address.octets;
-  return uint16_t(o[4] << 8 | o[5]);
+  return s->bip.endpoints.empty() ? 0 : VmdBipUdpPort(s->bip.endpoints[0].address);
 }
 
 uint16_t VmdBipDevicePort(const VmdServer* s, uint32_t instance) {
   for (const VmdBipEndpoint& e : s->bip.endpoints)
-    if (e.device && e.device->instance == instance)
-      return uint16_t(e.address.octets[4] << 8 | e.address.octets[5]);
+    if (e.device && e.device->instance == instance) return VmdBipUdpPort(e.address);
   return 0;
 }
 

@@ -4,8 +4,10 @@
 // Lock order: `VmdBipPortState::mu` is taken last and alone.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -39,13 +41,12 @@ struct VmdBipPortState {
   std::vector<VmdBipEndpoint> endpoints;
   std::vector<int> fds;
   // Bound to one address, the router also hears its subnet's broadcasts on
-  // a socket of their own (-1: none); bound to every interface, the host's
-  // addresses are those its own datagrams come from.
+  // a socket of their own (-1: none).
   int hear_fd = -1;
-  std::vector<uint32_t> locals;
-  // The broadcast addresses of the subnets the port is on: no station
-  // sends from one.
-  std::vector<uint32_t> broadcasts;
+  // The host's addresses change while the port runs: its thread reads them
+  // again when the watch (-1: none) says they changed, or without a watch
+  // once they are kVmdInterfacesMaxAge old, and publishes each list whole.
+  int watch_fd = -1;
   int wake[2] = {-1, -1};
   std::thread thread;
   std::atomic<uint64_t> dropped{0};  // malformed datagrams
@@ -55,7 +56,21 @@ struct VmdBipPortState {
   std::map<uint8_t, VmdBipRelayed> relayed PLAT_GUARDED_BY(mu);
   uint8_t next_invoke PLAT_GUARDED_BY(mu) = 0;
   std::vector<VmdBipBdtSent> bdt_sent PLAT_GUARDED_BY(mu);  // one for each peer at most
+  std::shared_ptr<const std::vector<VmdInterface>> interfaces PLAT_GUARDED_BY(mu);
 };
+
+// Without a watch of the host's addresses, how old the port's list may be
+// when a datagram comes.
+inline constexpr std::chrono::seconds kVmdInterfacesMaxAge{1};
+
+// The host's interface addresses as the port last read them; never null.
+std::shared_ptr<const std::vector<VmdInterface>> VmdBipInterfaces(VmdBipPortState* port)
+    PLAT_EXCLUDES(port->mu);
+// VmdBipIsOwn and VmdBipNoStation for the server's B/IP port as it is open,
+// on the host as the port last read it.
+bool VmdBipOwn(VmdBipPortState* port, const VmdBipAddress& source) PLAT_EXCLUDES(port->mu);
+const char* VmdBipNoStation(VmdBipPortState* port, const VmdBipAddress& address)
+    PLAT_EXCLUDES(port->mu);
 
 // The B/IP port (vmd_bip_port.cpp): opened at start when the configuration
 // asks for it, closed at the stop.

@@ -2,21 +2,40 @@
 
 #include <arpa/inet.h>
 
+#include <vector>
+
+#include "daemon/vmd_address_kind.h"
+
 namespace {
 
 // The option's value as HOST:PORT or PORT; false with `error` set.
 bool HostPortOption(const std::string& option, const std::string& value, bool host_needed,
-                    uint16_t lowest, std::string* host, uint16_t* port, std::string* error) {
+                    uint16_t lowest, std::string* host, uint16_t* port, std::string* error,
+                    uint32_t* address = nullptr) {
   std::string why;
-  if (VmdParseHostPort(value, host_needed, lowest, host, port, &why)) return true;
+  if (VmdParseHostPort(value, host_needed, lowest, host, port, &why, address)) return true;
   *error = "bad " + option + " value '" + value + "': " + why;
+  return false;
+}
+
+// A listener or a port at a broadcast or multicast address would be one no
+// station reaches: bound there, it hears what is sent to every station,
+// and answers from an address none may have. False with `error` set.
+bool Reachable(const std::string& option, const std::string& value, const std::string& host,
+               uint32_t address, std::string* error) {
+  std::vector<VmdInterface> interfaces;
+  VmdReadInterfaces(&interfaces);
+  const VmdAddressKind kind = VmdAddressKindOf(interfaces, address);
+  if (kind != VmdAddressKind::Broadcast && kind != VmdAddressKind::Multicast) return true;
+  *error = "bad " + option + " value '" + value + "': HOST " + host + " is " +
+           VmdAddressKindText(kind) + ", which no station can reach";
   return false;
 }
 
 }  // namespace
 
 bool VmdParseHostPort(std::string_view text, bool host_needed, uint16_t lowest, std::string* host,
-                      uint16_t* port, std::string* why) {
+                      uint16_t* port, std::string* why, uint32_t* address) {
   const size_t colon = text.rfind(':');
   const std::string form = host_needed ? "HOST:PORT" : "[HOST:]PORT";
   if (colon == std::string_view::npos && host_needed) {
@@ -43,6 +62,7 @@ bool VmdParseHostPort(std::string_view text, bool host_needed, uint16_t lowest, 
   }
   *host = std::move(name);
   *port = uint16_t(value);
+  if (address) *address = ntohl(a.s_addr);
   return true;
 }
 
@@ -76,7 +96,8 @@ const char* VmdUsage() {
          "  --log FILE           append log lines to FILE instead of standard error.\n"
          "  --version            print the version and exit.\n"
          "  --help               print this help and exit.\n"
-         "HOST is a dotted IPv4 address, PORT decimal digits alone.\n"
+         "HOST is a dotted IPv4 address, PORT decimal digits alone; the HOST of --tcp\n"
+         "and --bip is no broadcast or multicast address, which no station can reach.\n"
          "\n"
          "Exit status: 0 after a clean stop, 1 when it cannot start, 2 on a bad option.\n";
 }
@@ -124,16 +145,21 @@ bool VmdCliParse(int argc, const char* const* argv, VmdCli* cli, std::string* er
       std::string v;
       if (!take(&v)) return false;
       const bool tcp = arg == "--tcp";
-      if (!HostPortOption(arg, v, false, 0, tcp ? &cli->tcp_host : &cli->bip_host,
-                          tcp ? &cli->tcp_port : &cli->bip_port, error))
+      std::string* host = tcp ? &cli->tcp_host : &cli->bip_host;
+      uint32_t address = 0;
+      if (!HostPortOption(arg, v, false, 0, host, tcp ? &cli->tcp_port : &cli->bip_port, error,
+                          &address) ||
+          !Reachable(arg, v, *host, address, error))
         return false;
       (tcp ? cli->tcp : cli->bip) = true;
     } else if (arg == "--bip-broadcast") {
-      if (!take(&cli->bip_broadcast)) return false;
+      std::string v, host;
+      if (!take(&v)) return false;
       // A broadcast goes to a UDP port, never to port 0.
-      std::string host;
       uint16_t port = 0;
-      if (!HostPortOption(arg, cli->bip_broadcast, true, 1, &host, &port, error)) return false;
+      uint32_t address = 0;
+      if (!HostPortOption(arg, v, true, 1, &host, &port, error, &address)) return false;
+      cli->bip_broadcast = VmdBipAddressOf(address, port);
     } else if (arg == "--site") {
       if (!take(&cli->site_path)) return false;
       cli->site_given = true;

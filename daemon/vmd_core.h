@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "daemon/vmd_bip_address.h"
 #include "daemon/vmd_site.h"
 #include "runtime/ipc/ipc_frame.h"
 
@@ -41,9 +42,9 @@ struct VmdConfig {
   bool bip = false;
   std::string bip_host = "127.0.0.1";  // dotted IPv4 address
   uint16_t bip_port = 0xBAC0;          // 0: any free port (see VmdBipPort)
-  // Where a client's Who-Is goes out: "HOST:PORT"; empty for the limited
-  // broadcast 255.255.255.255 at the port's own UDP port.
-  std::string bip_broadcast;
+  // Where a client's Who-Is goes out; all zero for the limited broadcast
+  // 255.255.255.255 at the port's own UDP port.
+  VmdBipAddress bip_broadcast{};
   std::string log_path;    // empty: log lines go to stderr
   bool log_quiet = false;  // keep log lines in memory only
   size_t log_keep = 4000;  // the last lines kept in memory (VmdLogLines)

@@ -508,14 +508,14 @@ IoctlStatus BdtSend(Rq& r, Out&) {
   if (status != IOCTL_STATUS_OK || !real) return status;
   // A BBMD's table names the BBMD itself; a station is no broadcast.
   const bool own = to_one && VmdBipOwn(&r.s->bip, to[0]);
-  const char* none = to_one ? VmdBipNoStation(r.s->bip.broadcasts, to[0]) : nullptr;
+  const char* none = to_one ? VmdBipNoStation(&r.s->bip, to[0]) : nullptr;
   if (own || none) {
     r.note = what + " not sent to " + VmdBipAddressText(to[0]) + ": it is " +
              (own ? "the port's own address" : none);
     return IOCTL_STATUS_INVALID_PARAM;
   }
   std::erase_if(to, [&](const VmdBipAddress& a) {
-    return VmdBipOwn(&r.s->bip, a) || VmdBipNoStation(r.s->bip.broadcasts, a);
+    return VmdBipOwn(&r.s->bip, a) || VmdBipNoStation(&r.s->bip, a);
   });
   std::string error;
   const size_t sent = VmdBipSendBdt(r.s, to, bdt, &error);

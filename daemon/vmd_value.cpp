@@ -3,7 +3,6 @@
 #include "daemon/vmd_value.h"
 
 #include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -113,14 +112,16 @@ bool Real(Reader* r, float* out) {
   std::string s(w);
   char* end = nullptr;
   errno = 0;
-  double d = s.empty() ? 0 : strtod(s.c_str(), &end);
+  // Read as a float at once: a number rounds to the nearest float, so the
+  // printed maximum 3.40282347e38, a little above FLT_MAX, is FLT_MAX, and
+  // only one that rounds beyond it overflows (strtof gives inf with ERANGE,
+  // "inf" itself without).
+  float f = s.empty() ? 0 : strtof(s.c_str(), &end);
   bool whole = !s.empty() && end == s.c_str() + s.size();
-  // Too large for a double is too large for a real, though strtod gives inf
-  // for it as for "inf" itself.
-  bool overflow = std::isfinite(d) ? std::fabs(d) > FLT_MAX : errno == ERANGE;
+  bool overflow = std::isinf(f) && errno == ERANGE;
   if (whole && overflow) return r->Fail(r->Offset(w), "'" + s + "' is out of range for a real");
   if (!whole) return r->Fail(r->Offset(w), "expected a number (or nan, inf, -inf) after 'real'");
-  *out = float(d);
+  *out = f;
   return true;
 }
 

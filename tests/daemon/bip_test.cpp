@@ -135,10 +135,10 @@ class Bip : public DaemonTest {
     DaemonTest::SetUp();
     fd_ = Socket(&own_);
     other_ = Socket(&other_address_);
-    StartBip("");
+    StartBip({});
   }
   // The daemon with the test site and a B/IP port on a free UDP port.
-  void StartBip(const std::string& broadcast) {
+  void StartBip(const VmdBipAddress& broadcast) {
     VmdConfig config = BaseConfig();
     config.bip = true;
     config.bip_port = 0;
@@ -713,7 +713,7 @@ class BipRelay : public Bip {
  protected:
   void SetUp() override {
     Bip::SetUp();
-    StartBip("127.0.0.1:" + std::to_string(own_[4] << 8 | own_[5]));
+    StartBip(VmdBipAddressOf(INADDR_LOOPBACK, uint16_t(own_[4] << 8 | own_[5])));
     ConnectRegistered(&c_);
   }
 
@@ -845,7 +845,7 @@ class BipSubnet : public Bip {
       VmdConfig config = BaseConfig();
       config.bip = true;
       config.bip_port = port;
-      config.bip_broadcast = std::string(kBroadcast).append(":").append(std::to_string(port));
+      config.bip_broadcast = VmdBipAddressOf(0x7FFFFFFF, port);
       ASSERT_TRUE(VmdSiteParse(&config.site, kSite, "bip.site", &error)) << error;
       server_ = VmdStart(config, &error);
     }
@@ -959,6 +959,11 @@ TEST_F(Bip, SourcesThatAreNoStationAreDropped) {
       {"the last multicast address", {{239, 255, 255, 255, 0xBA, 0xC1}}, "a multicast address"},
       {"the unspecified address", {{0, 0, 0, 0, 0xBA, 0xC0}}, "the unspecified address"},
       {"UDP port 0", {{127, 0, 0, 1, 0x00, 0x00}}, "UDP port 0"},
+      {"240.0.0.0/4", {{240, 0, 0, 1, 0xBA, 0xC0}}, "a reserved address"},
+      {"0.0.0.0/8", {{0, 1, 2, 3, 0xBA, 0xC0}}, "an address of network 0"},
+      {"the loopback network's network address",
+       {{127, 0, 0, 0, 0xBA, 0xC0}},
+       "a subnet's network address"},
       {"a station", {{127, 0, 0, 2, 0xBA, 0xC0}}, nullptr},
   };
   VmdBipAddress me;
@@ -981,6 +986,56 @@ TEST_F(Bip, SourcesThatAreNoStationAreDropped) {
     EXPECT_TRUE(VmdWaitLog(server_,
                            "B/IP: datagram from " + Text(own_) + " dropped: its original source " +
                                Text(source) + " is " + k.is,
+                           kWaitMs));
+  }
+}
+
+// A loopback address is this host's own: forwarded by a station elsewhere
+// it would have the answers sent into this host, at any UDP port the
+// station names. Over loopback it is a station's.
+TEST_F(Bip, LoopbackOriginsAreStationsOnlyOverLoopback) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  const Bytes whoIs = {0x01, 0x00, 0x10, 0x08};
+  const VmdBipAddress elsewhere = {{203, 0, 113, 77, 0xBA, 0xC0}};
+  VmdBipAddress me;
+  std::copy(own_.begin(), own_.end(), me.octets);
+  std::vector<VmdBipDatagram> out;
+  VmdBipHandle(server_, 0, elsewhere, Bvll(0x04, Cat({own_, whoIs})), &out);
+  EXPECT_EQ(out.size(), 0u) << "forwarded from elsewhere";
+  EXPECT_TRUE(VmdWaitLog(server_,
+                         "B/IP: datagram from 203.0.113.77:47808 dropped: its original source " +
+                             Text(own_) + " is a loopback address forwarded by another host",
+                         kWaitMs));
+  out.clear();
+  VmdBipHandle(server_, 0, me, Bvll(0x04, Cat({other_address_, whoIs})), &out);
+  EXPECT_EQ(out.size(), 2u) << "forwarded over loopback";
+  out.clear();
+  VmdBipHandle(server_, 0, elsewhere, Bvll(0x0B, whoIs), &out);
+  EXPECT_EQ(out.size(), 2u) << "the station elsewhere's own Who-Is";
+}
+
+// Bound to every interface the port sends from the host's addresses, never
+// from 0.0.0.0: a datagram from there, at the port's own UDP port as at
+// another, is no station's and dropped with its line.
+TEST_F(Bip, TheUnspecifiedAddressIsNoneOfThePortsOwn) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  VmdConfig config = BaseConfig();
+  config.bip = true;
+  config.bip_host = "0.0.0.0";
+  config.bip_port = 0;
+  std::string error;
+  ASSERT_TRUE(VmdSiteParse(&config.site, kSite, "bip.site", &error)) << error;
+  Start(config);
+  const uint16_t port = VmdBipPort(server_);
+  for (uint16_t p : {port, uint16_t(port + 1)}) {
+    const VmdBipAddress from = VmdBipAddressOf(INADDR_ANY, p);
+    SCOPED_TRACE(VmdBipAddressText(from));
+    std::vector<VmdBipDatagram> out;
+    VmdBipHandle(server_, 0, from, Bvll(0x0B, {0x01, 0x00, 0x10, 0x08}), &out);
+    EXPECT_EQ(out.size(), 0u);
+    EXPECT_TRUE(VmdWaitLog(server_,
+                           "B/IP: datagram from " + VmdBipAddressText(from) +
+                               " dropped: its source is the unspecified address",
                            kWaitMs));
   }
 }
@@ -1026,24 +1081,21 @@ TEST_F(Bip, TableWritesFromOutsideAreLogged) {
   }
 }
 
-// A broadcast address given to the core is read as the option is.
-TEST_F(Bip, BadBroadcastAddressesStopTheStart) {
-  for (const char* broadcast :
-       {"127.0.0.255:4e4", "127.0.0.255:47808junk", "127.0.0.255:0", "47808", "127.0.0:47808"}) {
-    SCOPED_TRACE(broadcast);
-    VmdConfig config = BaseConfig();
-    config.pipe_path = dir_ + "/other";
-    config.tcp = false;
-    config.bip = true;
-    config.bip_port = 0;
-    config.bip_broadcast = broadcast;
-    std::string error;
-    VmdServer* other = VmdStart(config, &error);
-    EXPECT_EQ(other, nullptr);
-    VmdStop(other);
-    EXPECT_EQ(error.rfind("bad B/IP broadcast address '" + std::string(broadcast) + "': ", 0), 0u)
-        << error;
-  }
+// The core takes the broadcast address as the option gave it (BipCli
+// reads the option's text), but a broadcast goes to a UDP port, never to
+// port 0.
+TEST_F(Bip, ABroadcastAddressAtUdpPort0StopsTheStart) {
+  VmdConfig config = BaseConfig();
+  config.pipe_path = dir_ + "/other";
+  config.tcp = false;
+  config.bip = true;
+  config.bip_port = 0;
+  config.bip_broadcast = {{127, 0, 0, 255, 0, 0}};
+  std::string error;
+  VmdServer* other = VmdStart(config, &error);
+  EXPECT_EQ(other, nullptr);
+  VmdStop(other);
+  EXPECT_EQ(error, "bad B/IP broadcast address 127.0.0.255:0: UDP port 0");
 }
 
 // A BDT sent by ioctl from the B/IP port goes out of it as a
@@ -1091,7 +1143,8 @@ TEST(BipOwn, SourcesThatAreThePortsOwnSockets) {
                                   {nullptr, {{0, 0, 0, 0, 0x9C, 0x40}}}};
   const VmdBipEndpoint one[] = {{nullptr, {{10, 77, 0, 1, 0xBA, 0xC0}}},
                                 {nullptr, {{10, 77, 0, 1, 0x9C, 0x40}}}};
-  const uint32_t locals[] = {0x7F000001, 0x0A4D0001};  // 127.0.0.1, 10.77.0.1
+  const VmdInterface interfaces[] = {{0x7F000001, 0xFF000000},   // 127.0.0.1/8
+                                     {0x0A4D0001, 0xFFFFFF00}};  // 10.77.0.1/24
   const struct {
     const char* what;
     bool every;
@@ -1104,6 +1157,8 @@ TEST(BipOwn, SourcesThatAreThePortsOwnSockets) {
       {"a device's port on the loopback network", true, {{127, 0, 0, 2, 0x9C, 0x40}}, true},
       {"another station at the port's UDP port", true, {{10, 77, 0, 2, 0xBA, 0xC0}}, false},
       {"another UDP port of this host", true, {{10, 77, 0, 1, 0xBA, 0xC1}}, false},
+      // The port sends from an address of the host, never from 0.0.0.0.
+      {"0.0.0.0 at the router's port", true, {{0, 0, 0, 0, 0xBA, 0xC0}}, false},
       {"the bound address at the router's port", false, {{10, 77, 0, 1, 0xBA, 0xC0}}, true},
       {"the bound address at a device's port", false, {{10, 77, 0, 1, 0x9C, 0x40}}, true},
       {"another address of this host at the port", false, {{127, 0, 0, 1, 0xBA, 0xC0}}, false},
@@ -1111,7 +1166,211 @@ TEST(BipOwn, SourcesThatAreThePortsOwnSockets) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
-    EXPECT_EQ(VmdBipIsOwn(k.every ? std::span(every) : std::span(one), locals, k.source), k.own);
+    EXPECT_EQ(VmdBipIsOwn(k.every ? std::span(every) : std::span(one), interfaces, k.source),
+              k.own);
+  }
+}
+
+// Where a datagram would be answered, judged with the host's addresses at
+// the time it comes: a host on 10.77.1.0/24 and 10.77.2.0/24, later on
+// 10.77.3.0/24 as well, with the port bound to 10.77.1.1 or to every
+// interface; each origin direct (from itself) or forwarded by a station.
+TEST(BipOrigin, StationsOwnSocketsAndAddressesNoStationHas) {
+  const VmdBipEndpoint one[] = {{nullptr, {{10, 77, 1, 1, 0xBA, 0xC0}}},
+                                {nullptr, {{10, 77, 1, 1, 0x9C, 0x40}}}};
+  const VmdBipEndpoint every[] = {{nullptr, {{0, 0, 0, 0, 0xBA, 0xC0}}},
+                                  {nullptr, {{0, 0, 0, 0, 0x9C, 0x40}}}};
+  const std::vector<VmdInterface> before = {{0x7F000001, 0xFF000000},   // 127.0.0.1/8
+                                            {0x0A4D0101, 0xFFFFFF00},   // 10.77.1.1/24
+                                            {0x0A4D0201, 0xFFFFFF00},   // 10.77.2.1/24
+                                            {0xC0000206, 0xFFFFFFFE}};  // 192.0.2.6/31
+  std::vector<VmdInterface> after = before;
+  after.push_back({0x0A4D0301, 0xFFFFFF00});  // 10.77.3.1/24
+  const VmdBipAddress station = {{10, 77, 1, 9, 0xBA, 0xC0}};
+  const VmdBipAddress loopback = {{127, 0, 0, 1, 0x13, 0x88}};
+  const VmdBipAddress hostAddress = {{10, 77, 2, 1, 0x13, 0x88}};
+  enum Binding {
+    kOne,
+    kEvery,
+    kBoth
+  };
+  const struct {
+    const char* what;
+    Binding bound;
+    bool later;  // on the host with 10.77.3.0/24
+    VmdBipAddress origin;
+    std::optional<VmdBipAddress> from;  // none: the origin itself
+    VmdBipOriginKind kind;
+    const char* is = nullptr;
+  } cases[] = {
+      {"a station", kBoth, false, station, {}, VmdBipOriginKind::Station},
+      {"a station forwarded",
+       kBoth,
+       false,
+       station,
+       {{{10, 77, 2, 9, 0xBA, 0xC0}}},
+       VmdBipOriginKind::Station},
+      {"a station of the other subnet",
+       kBoth,
+       false,
+       {{10, 77, 2, 9, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::Station},
+      {"the stations of a /31",
+       kBoth,
+       false,
+       {{192, 0, 2, 7, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::Station},
+      {"the port's subnet's broadcast",
+       kBoth,
+       false,
+       {{10, 77, 1, 255, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a broadcast address"},
+      {"the other subnet's broadcast",
+       kBoth,
+       false,
+       {{10, 77, 2, 255, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a broadcast address"},
+      {"the other subnet's network address",
+       kBoth,
+       false,
+       {{10, 77, 2, 0, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a subnet's network address"},
+      {"a subnet's broadcast before the host is on it",
+       kBoth,
+       false,
+       {{10, 77, 3, 255, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::Station},
+      {"a subnet's broadcast once the host is on it",
+       kBoth,
+       true,
+       {{10, 77, 3, 255, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a broadcast address"},
+      {"the limited broadcast",
+       kBoth,
+       false,
+       {{255, 255, 255, 255, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a broadcast address"},
+      {"the loopback network's broadcast",
+       kBoth,
+       false,
+       {{127, 255, 255, 255, 0xBA, 0xC0}},
+       loopback,
+       VmdBipOriginKind::NoStation,
+       "a broadcast address"},
+      {"a multicast address",
+       kBoth,
+       false,
+       {{224, 0, 0, 1, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a multicast address"},
+      {"240.0.0.0/4",
+       kBoth,
+       false,
+       {{240, 0, 0, 1, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a reserved address"},
+      {"0.0.0.0/8",
+       kBoth,
+       false,
+       {{0, 1, 2, 3, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "an address of network 0"},
+      {"0.0.0.0 at the port's own UDP port",
+       kBoth,
+       false,
+       {{0, 0, 0, 0, 0xBA, 0xC0}},
+       {},
+       VmdBipOriginKind::NoStation,
+       "the unspecified address"},
+      {"UDP port 0",
+       kBoth,
+       false,
+       {{10, 77, 1, 9, 0, 0}},
+       {},
+       VmdBipOriginKind::NoStation,
+       "UDP port 0"},
+      {"a loopback address over loopback", kBoth, false, loopback, {}, VmdBipOriginKind::Station},
+      {"a loopback address from an address of the host", kBoth, false, loopback, hostAddress,
+       VmdBipOriginKind::Station},
+      {"a loopback address forwarded by a station", kBoth, false, loopback, station,
+       VmdBipOriginKind::NoStation, "a loopback address forwarded by another host"},
+      {"the router's loopback address forwarded by a station",
+       kEvery,
+       false,
+       {{127, 0, 0, 1, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a loopback address forwarded by another host"},
+      {"the router's own address",
+       kOne,
+       false,
+       {{10, 77, 1, 1, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::Own},
+      {"a device's own address",
+       kOne,
+       false,
+       {{10, 77, 1, 1, 0x9C, 0x40}},
+       {},
+       VmdBipOriginKind::Own},
+      {"another address of the host at the router's port",
+       kOne,
+       false,
+       {{10, 77, 2, 1, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::Station},
+      {"an address of the host at the router's port",
+       kEvery,
+       false,
+       {{10, 77, 2, 1, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::Own},
+      {"an address added later at a device's port",
+       kEvery,
+       true,
+       {{10, 77, 3, 1, 0x9C, 0x40}},
+       {},
+       VmdBipOriginKind::Own},
+      {"the loopback address at the router's port over loopback",
+       kEvery,
+       false,
+       {{127, 0, 0, 1, 0xBA, 0xC0}},
+       {},
+       VmdBipOriginKind::Own},
+      {"another UDP port of the host",
+       kEvery,
+       false,
+       {{10, 77, 1, 1, 0xBA, 0xC1}},
+       {},
+       VmdBipOriginKind::Station},
+  };
+  for (const auto& k : cases) {
+    for (Binding b : {kOne, kEvery}) {
+      if (k.bound != kBoth && k.bound != b) continue;
+      SCOPED_TRACE(std::string(k.what) +
+                   (b == kOne ? ", bound to 10.77.1.1" : ", bound to 0.0.0.0"));
+      const VmdBipOrigin o =
+          VmdBipJudgeOrigin(b == kOne ? std::span(one) : std::span(every), k.later ? after : before,
+                            k.origin, k.from.value_or(k.origin));
+      EXPECT_EQ(o.kind, k.kind);
+      EXPECT_STREQ(o.what, k.is);
+    }
   }
 }
 
@@ -1121,7 +1380,7 @@ TEST(BipCli, Option) {
     bool ok, bip;
     const char* host;
     uint16_t port;
-    const char* broadcast = "";
+    VmdBipAddress broadcast{};
   } cases[] = {
       {{}, true, false, "127.0.0.1", 47808},
       {{"--bip", "47808"}, true, true, "127.0.0.1", 47808},
@@ -1132,7 +1391,7 @@ TEST(BipCli, Option) {
        true,
        "127.0.0.1",
        0,
-       "127.0.0.255:47808"},
+       {{127, 0, 0, 255, 0xBA, 0xC0}}},
       {{"--bip", "70000"}, false, false, "", 0},
       {{"--bip", ":47808"}, false, false, "", 0},
       {{"--bip"}, false, false, "", 0},
@@ -1168,7 +1427,7 @@ TEST(BipCli, Option) {
     EXPECT_EQ(config.bip, k.bip);
     EXPECT_EQ(config.bip_host, k.host);
     EXPECT_EQ(config.bip_port, k.port);
-    EXPECT_EQ(config.bip_broadcast, k.broadcast);
+    EXPECT_EQ(VmdBipAddressText(config.bip_broadcast), VmdBipAddressText(k.broadcast));
   }
   EXPECT_NE(std::string(VmdUsage()).find("--bip [HOST:]PORT"), std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -15,6 +16,7 @@
 #include "daemon/vmd_cli.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "support/daemon_fixture.h"
+#include "support/netns.h"
 #include "tests/support/socket_probe.h"
 
 namespace {
@@ -165,6 +167,67 @@ TEST_F(Cli, BadOptionAndBadSiteAreClearErrors) {
   EXPECT_EQ(Wait(&s), 1);
   EXPECT_NE(ReadTextFile(s.err_path).find("bad.site:3: bad max_apdu '9999'"), std::string::npos)
       << ReadTextFile(s.err_path);
+}
+
+// A listener or a B/IP port at a broadcast or multicast address is one no
+// station can reach: a bad option, named with the reason, before anything
+// starts.
+TEST_F(Cli, HostsNoStationCanReachAreBadOptions) {
+  const struct {
+    const char* option;
+    const char* value;
+    const char* is;  // null: taken
+  } cases[] = {
+      {"--tcp", "255.255.255.255:0", "a broadcast address"},
+      {"--tcp", "224.0.0.1:0", "a multicast address"},
+      {"--bip", "127.255.255.255:0", "a broadcast address"},
+      {"--bip", "239.255.255.250:47808", "a multicast address"},
+      {"--bip", "255.255.255.255:47808", "a broadcast address"},
+      {"--tcp", "127.0.0.1:0", nullptr},
+      {"--bip", "0.0.0.0:0", nullptr},
+      {"--bip", "127.0.0.2:0", nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.option) + " " + k.value);
+    const char* argv[] = {"velmorad", k.option, k.value};
+    VmdCli cli;
+    std::string error;
+    EXPECT_EQ(VmdCliParse(3, argv, &cli, &error), !k.is);
+    if (!k.is) continue;
+    EXPECT_EQ(error, std::string("bad ") + k.option + " value '" + k.value + "': HOST " +
+                         std::string(k.value, strchr(k.value, ':')) + " is " + k.is +
+                         ", which no station can reach");
+  }
+  Child r = Spawn(dir_, {"--tcp", "224.0.0.1:0"});
+  EXPECT_EQ(Wait(&r), 2);
+  EXPECT_EQ(ReadTextFile(r.err_path),
+            "velmorad: bad --tcp value '224.0.0.1:0': HOST 224.0.0.1 is a multicast address, "
+            "which no station can reach\nTry 'velmorad --help'.\n");
+}
+
+// Which addresses are a subnet's broadcast the host's subnets say: on a
+// host with 10.0.0.5/24 10.0.0.255 is one, 10.0.0.7 a station's.
+TEST_F(Cli, ALocalSubnetsBroadcastIsABadHost) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  std::string why;
+  const bool ran = RunInNetworkNamespace(
+      {"10.0.0.5/24"},
+      [&] {
+        for (const char* option : {"--tcp", "--bip"}) {
+          SCOPED_TRACE(option);
+          Child r = Spawn(dir_, {option, "10.0.0.255:0", "--pipe", "x"});
+          EXPECT_EQ(Wait(&r), 2);
+          EXPECT_EQ(ReadTextFile(r.err_path), std::string("velmorad: bad ") + option +
+                                                  " value '10.0.0.255:0': HOST 10.0.0.255 is a "
+                                                  "broadcast address, which no station can reach\n"
+                                                  "Try 'velmorad --help'.\n");
+          const char* argv[] = {"velmorad", option, "10.0.0.7:0"};
+          VmdCli cli;
+          EXPECT_TRUE(VmdCliParse(3, argv, &cli, &why)) << why;
+        }
+      },
+      &why);
+  if (!ran) GTEST_SKIP() << why;
 }
 
 // A directory is no site: not an empty one served until SIGTERM.

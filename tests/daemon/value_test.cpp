@@ -79,6 +79,46 @@ TEST(Value, ArraysAndListsKeepTheirElements) {
   EXPECT_EQ(v.elements.size(), 2u) << "'* 2' after a date repeats it";
 }
 
+// A real is the float its text rounds to: FLT_MAX's usual printed forms,
+// a little above it, are FLT_MAX; from the midpoint to the next power of
+// two on, the text rounds beyond every float and is refused.
+TEST(Value, RealsAreTakenWhenTheyRoundToAFiniteFloat) {
+  struct Case {
+    const char* text;
+    Bytes octets;  // empty: out of range
+  } cases[] = {
+      {"real 3.40282347e38", {0x44, 0x7F, 0x7F, 0xFF, 0xFF}},
+      {"real -3.40282347e38", {0x44, 0xFF, 0x7F, 0xFF, 0xFF}},
+      {"real 3.4028235e38", {0x44, 0x7F, 0x7F, 0xFF, 0xFF}},
+      {"real 3.4028234663852886e38", {0x44, 0x7F, 0x7F, 0xFF, 0xFF}},
+      {"real 0x1.fffffep127", {0x44, 0x7F, 0x7F, 0xFF, 0xFF}},
+      // 2^128 - 2^103 is the midpoint between FLT_MAX and 2^128.
+      {"real 3.40282356779733661637539395458142568447e38", {0x44, 0x7F, 0x7F, 0xFF, 0xFF}},
+      {"real 3.40282356779733661637539395458142568448e38", {}},
+      {"real -3.40282356779733661637539395458142568448e38", {}},
+      {"real 3.4028236e38", {}},
+      {"real 0x1p128", {}},
+      // Below the smallest float is zero or the smallest, as before.
+      {"real 1e-50", {0x44, 0x00, 0x00, 0x00, 0x00}},
+      {"real 1.4e-45", {0x44, 0x00, 0x00, 0x00, 0x01}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    VmdValue v;
+    std::string error;
+    size_t at = 0;
+    if (k.octets.empty()) {
+      EXPECT_FALSE(VmdValueParse(k.text, &v, &error, &at));
+      EXPECT_EQ(error, "'" + std::string(k.text + 5) + "' is out of range for a real");
+      EXPECT_EQ(at, 5u);
+      continue;
+    }
+    ASSERT_TRUE(VmdValueParse(k.text, &v, &error, nullptr)) << error;
+    ASSERT_EQ(v.elements.size(), 1u);
+    EXPECT_EQ(v.elements[0], k.octets);
+  }
+}
+
 TEST(Value, BadTextSaysWhatWasExpectedAndWhere) {
   struct Case {
     const char* text;
