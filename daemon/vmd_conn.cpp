@@ -222,11 +222,31 @@ class ReadBuffer {
   size_t size_ = 0;
 };
 
+// ThreadSanitizer does not follow mremap: a mapping it moves keeps the old
+// place's history, so another link's later buffer there looks like a race.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kMoveMappings = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kMoveMappings = false;
+#else
+constexpr bool kMoveMappings = true;
+#endif
+#else
+constexpr bool kMoveMappings = true;
+#endif
+
 uint8_t* ReadBuffer::Resize(size_t size) {
   if (size <= kReadChunk) return static_cast<uint8_t*>(realloc(bytes_, size));
   void* p;
-  if (size_ > kReadChunk) {
+  if (size_ > kReadChunk && kMoveMappings) {
     p = mremap(bytes_, Mapped(size_), Mapped(size), MREMAP_MAYMOVE);
+  } else if (size_ > kReadChunk) {
+    p = mmap(nullptr, Mapped(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) {
+      memcpy(p, bytes_, size_);
+      munmap(bytes_, Mapped(size_));
+    }
   } else {
     p = mmap(nullptr, Mapped(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p != MAP_FAILED && bytes_ != nullptr) {
