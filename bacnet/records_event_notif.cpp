@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "bacnet/bacnet_enums.h"
 #include "bacnet/record_accessors.h"
+#include "bacnet/records.h"
 
 using EN = VelmoraEventNotif;
 using NP = VelmoraNotifParam;
@@ -16,8 +18,8 @@ constexpr uint32_t kFirstProprietaryEventType = 64;
 // What every constructor writes first.
 void StoreDefaults(EN* n) {
   n->process_id = 0;
-  n->initiating_device = {8, VELMORA_MAX_INSTANCE};
-  n->event_object = {1023, VELMORA_MAX_INSTANCE};
+  n->initiating_device = {BACNET_OBJ_DEVICE, VELMORA_MAX_INSTANCE};
+  n->event_object = {VELMORA_MAX_OBJECT_TYPE, VELMORA_MAX_INSTANCE};
   n->time_stamp.choice = 0;
   n->time_stamp.value.time = {255, 255, 255, 255};
   n->notification_class = 0;
