@@ -3,6 +3,7 @@
 
 #include "bacnet/any_value.h"
 #include "bacnet/asn_datatype.h"
+#include "bacnet/asn_datatype_code.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ bool Overlap(const void* a, uint32_t na, const void* b, uint32_t nb) {
 
 bool VelmoraAnyValueCopyData(VelmoraAnyValue* dst, const VelmoraAnyValue* src) {
   if (!dst || !src) return false;
-  if (src->type == -1 || src->type == 0 || src->count == 0 || !src->buffer) {
+  if (src->type == ASN_TYPE_NONE || src->type == ASN_TYPE_NULL || src->count == 0 || !src->buffer) {
     dst->type = src->type;
     dst->count = src->count;
     return true;
@@ -150,7 +151,7 @@ bool VelmoraAnyValueCopyData(VelmoraAnyValue* dst, const VelmoraAnyValue* src) {
   auto* base = static_cast<uint8_t*>(dst->buffer);
   const auto* from = static_cast<const uint8_t*>(src->buffer);
   bool parts = row->size > 0 && row->decodedSize != nullptr;
-  parts = parts || src->type < -2;
+  parts = parts || src->type < ASN_TYPE_ANY;  // raw octets
   uintptr_t low = reinterpret_cast<uintptr_t>(base) + fixed;
   uintptr_t top = reinterpret_cast<uintptr_t>(base) + dst->capacity;
   if (parts) {

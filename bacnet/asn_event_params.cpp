@@ -11,6 +11,7 @@
 #include "bacnet/asn_references.h"
 #include "bacnet/asn_schedule.h"
 #include "bacnet/asn_subscriptions.h"
+#include "bacnet/bacnet_enums.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Field {
   uint16_t second;  // offset of a list's count, or of a choice's value
 };
 
-constexpr uint32_t kEventTypes = 12;
+constexpr uint32_t kEventTypes = BACNET_EVENT_TYPE_COUNT;
 constexpr uint32_t kMostFields = 5;
 
 struct Alternative {

@@ -232,7 +232,7 @@ int32_t AsnEncodeTaggedTime(const VelmoraTime* value, AsnCursor* cursor, uint16_
 }
 
 int32_t AsnEncodeTaggedObjectId(const VelmoraObjectId* value, AsnCursor* cursor, uint16_t tag) {
-  if (!value || value->type >= 1024 || value->instance > VELMORA_MAX_INSTANCE)
+  if (!value || value->type > VELMORA_MAX_OBJECT_TYPE || value->instance > VELMORA_MAX_INSTANCE)
     return ASN_INVALID_VALUE;
   uint8_t octets[4];
   AsnPackObjectId(value, octets);

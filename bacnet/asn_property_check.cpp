@@ -74,7 +74,7 @@ bool AsnSchemaIsPrimitive(uint32_t row) {
 
 int32_t AsnPropertyDatatype(uint32_t objectType, uint32_t property, int32_t* kind) {
   uint16_t code = AsnPropertyTypeCode(objectType, property);
-  if (code == 0) return -1;
+  if (code == 0) return ASN_TYPE_NONE;
   uint32_t row = AsnTypeCodeRow(code);
   bool wrapper = AsnSchemaSeqOfRow(row) != 0;
   if (kind) {

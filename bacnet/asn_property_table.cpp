@@ -4,12 +4,14 @@
 // n may be NULL, a array, l list. Entries are in property number order.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "bacnet/asn_property.h"
 #include "bacnet/asn_schema_rows.h"
 #include "bacnet/bacnet_enums.h"
 #include "bacnet/bacnet_property_names.h"
+#include "bacnet/list_text.h"
 
 namespace {
 
@@ -19,21 +21,16 @@ struct PropertyList {
   uint32_t count = N;
 };
 
-constexpr uint32_t Property(std::string_view text, size_t& i) {
-  const size_t start = i;
-  while (i < text.size() && text[i] != ':')
-    ++i;
-  return BacnetPropertyNamed(text.substr(start, i - start));
+// What RowNamed gives for a name that is no row's.
+constexpr uint32_t kNoRow = UINT32_MAX;
+
+constexpr uint32_t RowNamed(std::string_view name) {
+  for (const AsnSchemaRowName& r : kAsnSchemaRowNames)
+    if (r.name == name) return r.row;
+  return kNoRow;
 }
 
-constexpr uint16_t Row(std::string_view text, size_t& i) {
-  const size_t start = i;
-  while (i < text.size() && text[i] != ' ' && text[i] != '/')
-    ++i;
-  for (const AsnSchemaRowName& r : kAsnSchemaRowNames)
-    if (r.name == text.substr(start, i - start)) return r.row;
-  throw "unknown row name";
-}
+constexpr uint16_t kNoFlag = 0;
 
 constexpr uint16_t Flag(char c) {
   switch (c) {
@@ -46,33 +43,87 @@ constexpr uint16_t Flag(char c) {
     case 'l':
       return kAsnPropList;
   }
-  throw "unknown flag";
+  return kNoFlag;
 }
 
+// One entry, property:row/flags: its property and type code, or what is
+// wrong with it.
+struct Entry {
+  uint32_t property;
+  uint16_t typeCode;
+  BacnetListFault fault;
+};
+
+// Where c stands in the text from `from` on; npos for nowhere. Not
+// string_view::find: with GCC's -fsanitize=null that is no constant
+// expression over a template argument's text.
+constexpr size_t Find(std::string_view text, char c, size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i)
+    if (text[i] == c) return i;
+  return std::string_view::npos;
+}
+
+constexpr Entry ReadEntry(std::string_view entry) {
+  const size_t colon = Find(entry, ':');
+  if (colon == std::string_view::npos) return {0, 0, BacnetListFault::NoColonAfterTheProperty};
+  const uint32_t property = BacnetPropertyNamed(entry.substr(0, colon));
+  if (property == BACNET_PROPERTY_NAMED) return {0, 0, BacnetListFault::NoPropertyHasThisName};
+  const size_t slash = Find(entry, '/', colon);
+  const uint32_t row = RowNamed(entry.substr(colon + 1, slash - (colon + 1)));
+  if (row == kNoRow) return {0, 0, BacnetListFault::NoSchemaRowHasThisName};
+  if (row > 0xFF) return {0, 0, BacnetListFault::RowAboveEightBits};
+  uint16_t flags = 0;
+  if (slash != std::string_view::npos) {
+    for (char c : entry.substr(slash + 1)) {
+      if (Flag(c) == kNoFlag) return {0, 0, BacnetListFault::NoSuchFlag};
+      flags |= Flag(c);
+    }
+  }
+  return {property, uint16_t(row << 8 | flags), BacnetListFault::None};
+}
+
+// The entries in the order written, and the first that is wrong: one the
+// entry cannot be read as, or one not above the entry before it.
 template <size_t N>
-consteval PropertyList<N> Parse(std::string_view text) {
-  PropertyList<N> list{};
+struct ParsedList {
+  PropertyList<N> list;
+  BacnetListWord fault;
+};
+
+template <size_t N>
+constexpr ParsedList<N> ParseEntries(std::string_view text) {
+  ParsedList<N> parsed{};
   size_t i = 0;
   for (size_t k = 0; k < N; ++k) {
     while (text[i] == ' ')
       ++i;
-    uint32_t property = Property(text, i);
-    if (text[i++] != ':') throw "':' expected";
-    uint32_t row = Row(text, i);
-    if (property > 0xFFFF || row > 0xFF) throw "out of range";
-    uint16_t flags = 0;
-    if (i < text.size() && text[i] == '/') {
-      ++i;
-      while (i < text.size() && text[i] != ' ')
-        flags |= Flag(text[i++]);
+    BacnetListWord word = BacnetWordAt(text, i, BacnetListFault::None);
+    i += word.length;
+    const Entry e = ReadEntry(text.substr(word.start, word.length));
+    word.fault = e.fault;
+    if (word.fault == BacnetListFault::None && k > 0 &&
+        parsed.list.entries[k - 1].property >= e.property)
+      word.fault = BacnetListFault::NotInPropertyNumberOrder;
+    if (word.fault != BacnetListFault::None) {
+      parsed.fault = word;
+      break;
     }
-    if (k > 0 && list.entries[k - 1].property >= property) throw "not sorted";
-    list.entries[k] = {uint16_t(property), uint16_t(row << 8 | flags)};
+    parsed.list.entries[k] = {uint16_t(e.property), e.typeCode};
   }
-  return list;
+  return parsed;
 }
 
-#define ASN_PROPERTIES(text) Parse<BacnetWordCount(text)>(text)
+template <BacnetListText text>
+inline constexpr auto kParsed = ParseEntries<BacnetWordCount(text.View())>(text.View());
+
+// A wrong entry fails the build, naming the entry.
+template <BacnetListText text>
+consteval auto Parse() {
+  BacnetListReadable<text, kParsed<text>.fault>();
+  return kParsed<text>.list;
+}
+
+#define ASN_PROPERTIES(text) Parse<text>()
 
 constexpr auto kGeneric =
     ASN_PROPERTIES("object-identifier:ObjectId object-name:CharString object-type:ObjectType");

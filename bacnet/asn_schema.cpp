@@ -43,7 +43,7 @@ constexpr uint32_t kRangeIndex[2] = {0, 0x7FFFFFFF};
 constexpr uint32_t kRangePriority[2] = {1, 16};
 constexpr uint32_t kRangeOneToSix[2] = {1, 6};
 constexpr uint32_t kRangeOneTo127[2] = {1, 127};
-constexpr uint32_t kRangeInstance[2] = {0, 0x3FFFFF};
+constexpr uint32_t kRangeInstance[2] = {0, VELMORA_MAX_INSTANCE};
 constexpr uint32_t kNoMinimumBits = 0;
 
 constexpr AsnSchemaType AnyPrimitive() { return {nullptr, 0, ASN_TYPE_ANY, AsnKindAnyPrimitive}; }
@@ -601,7 +601,7 @@ constexpr RowAt kRows[] = {
     {39, Enumerated()},
     {40, Prim(ASN_TAG_OCTET_STRING, ASN_TYPE_WEEK_N_DAY, 1)},  // BACnetWeekNDay
     {41, Enumerated()},
-    {42, Enumerated(1024)},
+    {42, Enumerated(VELMORA_MAX_OBJECT_TYPE + 1)},
     // A property identifier: newer revisions of BACnet assign standard
     // properties above the 22 bits the enumeration once had, and requests
     // name them as answers do, so any of up to four octets is one. Such a

@@ -1,5 +1,6 @@
 // The BACnet numbers the code names: object types, property identifiers,
-// service choices, error classes and codes, reject and abort reasons. Every
+// service choices, event types, error classes and codes, reject and abort
+// reasons. Every
 // other file takes them from here. The text utilities check these values
 // against their name lists at build time (text/enum_name_lists.cpp,
 // text/status_text.cpp): a constant is named as its value's name there.
@@ -116,6 +117,23 @@ inline constexpr uint8_t BACNET_UNCONFIRMED_WHO_IS = 8;
 inline constexpr uint8_t BACNET_UNCONFIRMED_UTC_TIME_SYNCHRONIZATION = 9;
 // Unconfirmed service choices are below this.
 inline constexpr uint8_t BACNET_UNCONFIRMED_SERVICE_COUNT = 10;
+
+// Event types.
+inline constexpr uint32_t BACNET_EVENT_TYPE_CHANGE_OF_BITSTRING = 0;
+inline constexpr uint32_t BACNET_EVENT_TYPE_CHANGE_OF_STATE = 1;
+inline constexpr uint32_t BACNET_EVENT_TYPE_CHANGE_OF_VALUE = 2;
+inline constexpr uint32_t BACNET_EVENT_TYPE_COMMAND_FAILURE = 3;
+inline constexpr uint32_t BACNET_EVENT_TYPE_FLOATING_LIMIT = 4;
+inline constexpr uint32_t BACNET_EVENT_TYPE_OUT_OF_RANGE = 5;
+inline constexpr uint32_t BACNET_EVENT_TYPE_COMPLEX_EVENT_TYPE = 6;
+inline constexpr uint32_t BACNET_EVENT_TYPE_BUFFER_READY_DEPRECATED = 7;
+inline constexpr uint32_t BACNET_EVENT_TYPE_CHANGE_OF_LIFE_SAFETY = 8;
+inline constexpr uint32_t BACNET_EVENT_TYPE_EXTENDED = 9;
+inline constexpr uint32_t BACNET_EVENT_TYPE_BUFFER_READY = 10;
+inline constexpr uint32_t BACNET_EVENT_TYPE_UNSIGNED_RANGE = 11;
+// Standard event types are below this; proprietary ones start at the next.
+inline constexpr uint32_t BACNET_EVENT_TYPE_COUNT = 12;
+inline constexpr uint32_t BACNET_EVENT_TYPE_FIRST_PROPRIETARY = 64;
 
 // Error classes.
 inline constexpr uint32_t BACNET_ERROR_CLASS_DEVICE = 0;

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "bacnet/list_text.h"
+
 // Property identifiers below this have names.
 inline constexpr uint32_t BACNET_PROPERTY_NAMED = 236;
 
@@ -256,40 +258,51 @@ inline constexpr const char* BACNET_PROPERTY_NAMES[] = {
     "unknown-property", "reserved-property", "proprietary-property"};
 static_assert(std::size(BACNET_PROPERTY_NAMES) == BACNET_PROPERTY_NAMED + 3);
 
-// The identifier a standard property's name stands for; any other name
-// fails the build (where it is read at compile time, as the lists are).
+// The identifier a standard property's name stands for;
+// BACNET_PROPERTY_NAMED for any other name.
 constexpr uint32_t BacnetPropertyNamed(std::string_view name) {
   for (uint32_t i = 0; i < BACNET_PROPERTY_NAMED; ++i)
     if (!name.empty() && name == BACNET_PROPERTY_NAMES[i]) return i;
-  throw "no property has this name";
+  return BACNET_PROPERTY_NAMED;
 }
 
-// How many words separated by spaces the text holds.
-constexpr size_t BacnetWordCount(std::string_view text) {
-  size_t n = 0;
-  bool inWord = false;
-  for (char c : text) {
-    if (c != ' ' && !inWord) ++n;
-    inWord = c != ' ';
-  }
-  return n;
-}
+// The identifiers the names stand for, in the order written, and the first
+// word that names no property.
+template <size_t N>
+struct BacnetPropertyNames {
+  std::array<uint32_t, N> list;
+  BacnetListWord fault;
+};
 
 template <size_t N>
-consteval std::array<uint32_t, N> BacnetPropertiesNamed(std::string_view text) {
-  std::array<uint32_t, N> list{};
+constexpr BacnetPropertyNames<N> BacnetReadPropertyNames(std::string_view text) {
+  BacnetPropertyNames<N> read{};
   size_t i = 0;
-  for (uint32_t& property : list) {
+  for (uint32_t& property : read.list) {
     while (text[i] == ' ')
       ++i;
-    const size_t start = i;
-    while (i < text.size() && text[i] != ' ')
-      ++i;
-    property = BacnetPropertyNamed(text.substr(start, i - start));
+    const BacnetListWord word = BacnetWordAt(text, i, BacnetListFault::NoPropertyHasThisName);
+    i += word.length;
+    property = BacnetPropertyNamed(text.substr(word.start, word.length));
+    if (property == BACNET_PROPERTY_NAMED) {
+      read.fault = word;
+      break;
+    }
   }
-  return list;
+  return read;
+}
+
+template <BacnetListText text>
+inline constexpr auto kBacnetPropertyNames =
+    BacnetReadPropertyNames<BacnetWordCount(text.View())>(text.View());
+
+// A word that names no property fails the build, naming the word.
+template <BacnetListText text>
+consteval auto BacnetPropertiesNamed() {
+  BacnetListReadable<text, kBacnetPropertyNames<text>.fault>();
+  return kBacnetPropertyNames<text>.list;
 }
 
 // BACNET_PROPERTIES("object-identifier object-name"): {75, 77}, in the order
 // written.
-#define BACNET_PROPERTIES(text) BacnetPropertiesNamed<BacnetWordCount(text)>(text)
+#define BACNET_PROPERTIES(text) BacnetPropertiesNamed<text>()

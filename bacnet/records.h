@@ -13,12 +13,14 @@ inline constexpr uint32_t VELMORA_BIT_STRING_MAX_BITS = 80;
 inline constexpr uint32_t VELMORA_BIT_STRING_BYTES = 10;
 inline constexpr uint32_t VELMORA_MAC_MAX = 7;
 inline constexpr uint16_t VELMORA_GLOBAL_NETWORK = 0xFFFF;
+// An object identifier: the type in 10 bits, the instance in 22.
+inline constexpr uint32_t VELMORA_MAX_OBJECT_TYPE = 1023;
 inline constexpr uint32_t VELMORA_MAX_INSTANCE = 0x3FFFFF;
 // The device instance that stands for any device.
 inline constexpr uint32_t VELMORA_WILDCARD_INSTANCE = VELMORA_MAX_INSTANCE;
 // Stand for any object type and any property in values nested in records,
 // where nothing names the object or property they were read from.
-inline constexpr uint32_t VELMORA_ANY_OBJECT_TYPE = 1023;
+inline constexpr uint32_t VELMORA_ANY_OBJECT_TYPE = VELMORA_MAX_OBJECT_TYPE;
 inline constexpr uint32_t VELMORA_ANY_PROPERTY = 0x3FFFFF;
 
 // Character sets of a CharacterString.

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "bacnet/bacnet_enums.h"
 #include "bacnet/record_accessors.h"
+#include "bacnet/records.h"
 
 using EN = VelmoraEventNotif;
 using NP = VelmoraNotifParam;
@@ -10,14 +12,12 @@ using NP = VelmoraNotifParam;
 namespace {
 
 constexpr VelmoraCharString kAbsentText = {nullptr, -1, 0, VELMORA_CHARSET_ABSENT};
-constexpr uint32_t kComplexEventType = 6;
-constexpr uint32_t kFirstProprietaryEventType = 64;
 
 // What every constructor writes first.
 void StoreDefaults(EN* n) {
   n->process_id = 0;
-  n->initiating_device = {8, VELMORA_MAX_INSTANCE};
-  n->event_object = {1023, VELMORA_MAX_INSTANCE};
+  n->initiating_device = {BACNET_OBJ_DEVICE, VELMORA_MAX_INSTANCE};
+  n->event_object = {VELMORA_MAX_OBJECT_TYPE, VELMORA_MAX_INSTANCE};
   n->time_stamp.choice = 0;
   n->time_stamp.value.time = {255, 255, 255, 255};
   n->notification_class = 0;
@@ -49,9 +49,9 @@ auto EventValuesOf(N* n) -> decltype(&n->event_values) {
 bool InitAlarmOrEvent(EN* n, uint32_t notify_type, uint32_t event_type, uint32_t from_state,
                       uint32_t to_state, const NP* event_values) {
   if (!n || !event_values) return false;
-  bool fits =
-      event_type == event_values->event_type ||
-      (event_type >= kFirstProprietaryEventType && event_values->event_type == kComplexEventType);
+  bool fits = event_type == event_values->event_type ||
+              (event_type >= BACNET_EVENT_TYPE_FIRST_PROPRIETARY &&
+               event_values->event_type == BACNET_EVENT_TYPE_COMPLEX_EVENT_TYPE);
   if (!fits) return false;
   StoreDefaults(n);
   n->event_type = event_type;

@@ -1,5 +1,6 @@
 #include "bacnet/records_event_param.h"
 
+#include "bacnet/bacnet_enums.h"
 #include "bacnet/record_accessors.h"
 
 using EP = VelmoraEventParam;
@@ -14,21 +15,21 @@ namespace {
 template <typename P>
 auto TimeDelayOf(P* p) -> decltype(&p->alt.change_of_state.time_delay) {
   switch (p->event_type) {
-    case 0:
+    case BACNET_EVENT_TYPE_CHANGE_OF_BITSTRING:
       return &p->alt.change_of_bitstring.time_delay;
-    case 1:
+    case BACNET_EVENT_TYPE_CHANGE_OF_STATE:
       return &p->alt.change_of_state.time_delay;
-    case 2:
+    case BACNET_EVENT_TYPE_CHANGE_OF_VALUE:
       return &p->alt.change_of_value.time_delay;
-    case 3:
+    case BACNET_EVENT_TYPE_COMMAND_FAILURE:
       return &p->alt.command_failure.time_delay;
-    case 4:
+    case BACNET_EVENT_TYPE_FLOATING_LIMIT:
       return &p->alt.floating_limit.time_delay;
-    case 5:
+    case BACNET_EVENT_TYPE_OUT_OF_RANGE:
       return &p->alt.out_of_range.time_delay;
-    case 8:
+    case BACNET_EVENT_TYPE_CHANGE_OF_LIFE_SAFETY:
       return &p->alt.change_of_life_safety.time_delay;
-    case 11:
+    case BACNET_EVENT_TYPE_UNSIGNED_RANGE:
       return &p->alt.unsigned_range.time_delay;
   }
   return nullptr;
@@ -36,16 +37,17 @@ auto TimeDelayOf(P* p) -> decltype(&p->alt.change_of_state.time_delay) {
 
 template <typename P>
 auto BitmaskOf(P* p) -> decltype(&p->alt.change_of_bitstring.bitmask) {
-  if (p->event_type == 0) return &p->alt.change_of_bitstring.bitmask;
-  if (p->event_type == 2 && p->alt.change_of_value.criteria == 0)
+  if (p->event_type == BACNET_EVENT_TYPE_CHANGE_OF_BITSTRING)
+    return &p->alt.change_of_bitstring.bitmask;
+  if (p->event_type == BACNET_EVENT_TYPE_CHANGE_OF_VALUE && p->alt.change_of_value.criteria == 0)
     return &p->alt.change_of_value.by.bitmask;
   return nullptr;
 }
 
 template <typename P>
 auto DeadbandOf(P* p) -> decltype(&p->alt.out_of_range.deadband) {
-  if (p->event_type == 4) return &p->alt.floating_limit.deadband;
-  if (p->event_type == 5) return &p->alt.out_of_range.deadband;
+  if (p->event_type == BACNET_EVENT_TYPE_FLOATING_LIMIT) return &p->alt.floating_limit.deadband;
+  if (p->event_type == BACNET_EVENT_TYPE_OUT_OF_RANGE) return &p->alt.out_of_range.deadband;
   return nullptr;
 }
 
@@ -70,7 +72,7 @@ constexpr auto kCountNeedsArray = RecordList::CountNeedsArray;
 bool VelmoraEventParamInitChangeOfBitstring(EP* p, uint32_t time_delay, const BS* bitmask,
                                             BS* values, uint32_t count) {
   if (!p || !bitmask || !RecordListAccepts(kCountNeedsArray, values, count)) return false;
-  p->event_type = 0;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_BITSTRING;
   p->alt.change_of_bitstring = {time_delay, *bitmask, values, count};
   return true;
 }
@@ -78,14 +80,14 @@ bool VelmoraEventParamInitChangeOfBitstring(EP* p, uint32_t time_delay, const BS
 bool VelmoraEventParamInitChangeOfState(EP* p, uint32_t time_delay, VelmoraPropertyStates* values,
                                         uint32_t count) {
   if (!p || !RecordListAccepts(kCountNeedsArray, values, count)) return false;
-  p->event_type = 1;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_STATE;
   p->alt.change_of_state = {time_delay, values, count};
   return true;
 }
 
 bool VelmoraEventParamInitChangeOfValueBitmask(EP* p, uint32_t time_delay, const BS* bitmask) {
   if (!p || !bitmask) return false;
-  p->event_type = 2;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_VALUE;
   p->alt.change_of_value.time_delay = time_delay;
   p->alt.change_of_value.criteria = 0;
   p->alt.change_of_value.by.bitmask = *bitmask;
@@ -94,7 +96,7 @@ bool VelmoraEventParamInitChangeOfValueBitmask(EP* p, uint32_t time_delay, const
 
 bool VelmoraEventParamInitChangeOfValueIncrement(EP* p, uint32_t time_delay, float increment) {
   if (!p) return false;
-  p->event_type = 2;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_VALUE;
   p->alt.change_of_value.time_delay = time_delay;
   p->alt.change_of_value.criteria = 1;
   p->alt.change_of_value.by.increment = increment;
@@ -103,7 +105,7 @@ bool VelmoraEventParamInitChangeOfValueIncrement(EP* p, uint32_t time_delay, flo
 
 bool VelmoraEventParamInitCommandFailure(EP* p, uint32_t time_delay, const Ref* feedback_ref) {
   if (!p || !feedback_ref) return false;
-  p->event_type = 3;
+  p->event_type = BACNET_EVENT_TYPE_COMMAND_FAILURE;
   p->alt.command_failure = {time_delay, *feedback_ref};
   return true;
 }
@@ -112,7 +114,7 @@ bool VelmoraEventParamInitFloatingLimit(EP* p, uint32_t time_delay, const Ref* s
                                         float low_diff_limit, float high_diff_limit,
                                         float deadband) {
   if (!p || !setpoint_ref) return false;
-  p->event_type = 4;
+  p->event_type = BACNET_EVENT_TYPE_FLOATING_LIMIT;
   p->alt.floating_limit = {time_delay, *setpoint_ref, low_diff_limit, high_diff_limit, deadband};
   return true;
 }
@@ -120,7 +122,7 @@ bool VelmoraEventParamInitFloatingLimit(EP* p, uint32_t time_delay, const Ref* s
 bool VelmoraEventParamInitOutOfRange(EP* p, uint32_t time_delay, float low_limit, float high_limit,
                                      float deadband) {
   if (!p) return false;
-  p->event_type = 5;
+  p->event_type = BACNET_EVENT_TYPE_OUT_OF_RANGE;
   p->alt.out_of_range = {time_delay, low_limit, high_limit, deadband};
   return true;
 }
@@ -137,12 +139,13 @@ bool InitBufferReady(EP* p, uint32_t type, uint32_t notification_threshold,
 
 bool VelmoraEventParamInitBufferReady7(EP* p, uint32_t notification_threshold,
                                        uint32_t previous_count) {
-  return InitBufferReady(p, 7, notification_threshold, previous_count);
+  return InitBufferReady(p, BACNET_EVENT_TYPE_BUFFER_READY_DEPRECATED, notification_threshold,
+                         previous_count);
 }
 
 bool VelmoraEventParamInitBufferReady(EP* p, uint32_t notification_threshold,
                                       uint32_t previous_count) {
-  return InitBufferReady(p, 10, notification_threshold, previous_count);
+  return InitBufferReady(p, BACNET_EVENT_TYPE_BUFFER_READY, notification_threshold, previous_count);
 }
 
 bool VelmoraEventParamInitChangeOfLifeSafety(EP* p, uint32_t time_delay,
@@ -155,7 +158,7 @@ bool VelmoraEventParamInitChangeOfLifeSafety(EP* p, uint32_t time_delay,
       !RecordListAccepts(rule, life_safety_alarm_values, life_safety_alarm_count) ||
       !RecordListAccepts(rule, alarm_values, alarm_count))
     return false;
-  p->event_type = 8;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_LIFE_SAFETY;
   p->alt.change_of_life_safety = {
       time_delay, life_safety_alarm_values, life_safety_alarm_count, alarm_values, alarm_count,
       *mode_ref};
@@ -165,7 +168,7 @@ bool VelmoraEventParamInitChangeOfLifeSafety(EP* p, uint32_t time_delay,
 bool VelmoraEventParamInitExtended(EP* p, uint32_t vendor_id, uint32_t extended_event_type,
                                    VelmoraExtParam* parameters, uint32_t count) {
   if (!p || !RecordListAccepts(RecordList::BothOrNeither, parameters, count)) return false;
-  p->event_type = 9;
+  p->event_type = BACNET_EVENT_TYPE_EXTENDED;
   p->alt.extended = {vendor_id, extended_event_type, parameters, count};
   return true;
 }
@@ -173,7 +176,7 @@ bool VelmoraEventParamInitExtended(EP* p, uint32_t vendor_id, uint32_t extended_
 bool VelmoraEventParamInitUnsignedRange(EP* p, uint32_t time_delay, uint32_t low_limit,
                                         uint32_t high_limit) {
   if (!p) return false;
-  p->event_type = 11;
+  p->event_type = BACNET_EVENT_TYPE_UNSIGNED_RANGE;
   p->alt.unsigned_range = {time_delay, low_limit, high_limit};
   return true;
 }
@@ -197,8 +200,9 @@ const BS* VelmoraEventParamGetBitmask(const EP* p) { return p ? BitmaskOf(p) : n
 
 uint32_t VelmoraEventParamGetValueCount(const EP* p) {
   if (!p) return 0;
-  if (p->event_type == 0) return p->alt.change_of_bitstring.count;
-  if (p->event_type == 1) return p->alt.change_of_state.count;
+  if (p->event_type == BACNET_EVENT_TYPE_CHANGE_OF_BITSTRING)
+    return p->alt.change_of_bitstring.count;
+  if (p->event_type == BACNET_EVENT_TYPE_CHANGE_OF_STATE) return p->alt.change_of_state.count;
   return 0;
 }
 

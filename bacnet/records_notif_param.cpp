@@ -1,5 +1,6 @@
 #include "bacnet/records_notif_param.h"
 
+#include "bacnet/bacnet_enums.h"
 #include "bacnet/record_accessors.h"
 
 using NP = VelmoraNotifParam;
@@ -11,25 +12,25 @@ using DT = VelmoraDateTime;
 namespace {
 
 // The status flags of the record's own event type, or null for the types
-// that carry none (6, 7, 9, 10 and unknown ones).
+// that carry none (complex, both buffer-ready, extended and unknown ones).
 template <typename P>
 auto StatusFlagsOf(P* p) -> decltype(&p->alt.change_of_bitstring.status_flags) {
   switch (p->event_type) {
-    case 0:
+    case BACNET_EVENT_TYPE_CHANGE_OF_BITSTRING:
       return &p->alt.change_of_bitstring.status_flags;
-    case 1:
+    case BACNET_EVENT_TYPE_CHANGE_OF_STATE:
       return &p->alt.change_of_state.status_flags;
-    case 2:
+    case BACNET_EVENT_TYPE_CHANGE_OF_VALUE:
       return &p->alt.change_of_value.status_flags;
-    case 3:
+    case BACNET_EVENT_TYPE_COMMAND_FAILURE:
       return &p->alt.command_failure.status_flags;
-    case 4:
+    case BACNET_EVENT_TYPE_FLOATING_LIMIT:
       return &p->alt.floating_limit.status_flags;
-    case 5:
+    case BACNET_EVENT_TYPE_OUT_OF_RANGE:
       return &p->alt.out_of_range.status_flags;
-    case 8:
+    case BACNET_EVENT_TYPE_CHANGE_OF_LIFE_SAFETY:
       return &p->alt.change_of_life_safety.status_flags;
-    case 11:
+    case BACNET_EVENT_TYPE_UNSIGNED_RANGE:
       return &p->alt.unsigned_range.status_flags;
   }
   return nullptr;
@@ -42,7 +43,7 @@ auto StatusFlagsOf(P* p) -> decltype(&p->alt.change_of_bitstring.status_flags) {
 bool VelmoraNotifParamInitChangeOfBitstring(NP* p, const BS* referenced_bitstring,
                                             const BS* status_flags) {
   if (!p || !referenced_bitstring || !status_flags) return false;
-  p->event_type = 0;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_BITSTRING;
   p->alt.change_of_bitstring = {*referenced_bitstring, *status_flags};
   return true;
 }
@@ -50,14 +51,14 @@ bool VelmoraNotifParamInitChangeOfBitstring(NP* p, const BS* referenced_bitstrin
 bool VelmoraNotifParamInitChangeOfState(NP* p, const VelmoraPropertyStates* new_state,
                                         const BS* status_flags) {
   if (!p || !new_state || !status_flags) return false;
-  p->event_type = 1;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_STATE;
   p->alt.change_of_state = {*new_state, *status_flags};
   return true;
 }
 
 bool VelmoraNotifParamInitChangeOfValueBits(NP* p, const BS* changed_bits, const BS* status_flags) {
   if (!p || !changed_bits || !status_flags) return false;
-  p->event_type = 2;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_VALUE;
   p->alt.change_of_value.choice = 0;
   p->alt.change_of_value.new_value.changed_bits = *changed_bits;
   p->alt.change_of_value.status_flags = *status_flags;
@@ -66,7 +67,7 @@ bool VelmoraNotifParamInitChangeOfValueBits(NP* p, const BS* changed_bits, const
 
 bool VelmoraNotifParamInitChangeOfValueReal(NP* p, float changed_value, const BS* status_flags) {
   if (!p || !status_flags) return false;
-  p->event_type = 2;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_VALUE;
   p->alt.change_of_value.choice = 1;
   p->alt.change_of_value.new_value.changed_value = changed_value;
   p->alt.change_of_value.status_flags = *status_flags;
@@ -76,7 +77,7 @@ bool VelmoraNotifParamInitChangeOfValueReal(NP* p, float changed_value, const BS
 bool VelmoraNotifParamInitCommandFailure(NP* p, const AV* command_value, const BS* status_flags,
                                          const AV* feedback_value) {
   if (!p || !command_value || !status_flags || !feedback_value) return false;
-  p->event_type = 3;
+  p->event_type = BACNET_EVENT_TYPE_COMMAND_FAILURE;
   p->alt.command_failure = {*command_value, *status_flags, *feedback_value};
   return true;
 }
@@ -84,7 +85,7 @@ bool VelmoraNotifParamInitCommandFailure(NP* p, const AV* command_value, const B
 bool VelmoraNotifParamInitFloatingLimit(NP* p, float reference_value, const BS* status_flags,
                                         float setpoint_value, float error_limit) {
   if (!p || !status_flags) return false;
-  p->event_type = 4;
+  p->event_type = BACNET_EVENT_TYPE_FLOATING_LIMIT;
   p->alt.floating_limit = {reference_value, *status_flags, setpoint_value, error_limit};
   return true;
 }
@@ -92,14 +93,14 @@ bool VelmoraNotifParamInitFloatingLimit(NP* p, float reference_value, const BS* 
 bool VelmoraNotifParamInitOutOfRange(NP* p, float exceeding_value, const BS* status_flags,
                                      float deadband, float exceeded_limit) {
   if (!p || !status_flags) return false;
-  p->event_type = 5;
+  p->event_type = BACNET_EVENT_TYPE_OUT_OF_RANGE;
   p->alt.out_of_range = {exceeding_value, *status_flags, deadband, exceeded_limit};
   return true;
 }
 
 bool VelmoraNotifParamInitComplexEventType(NP* p, VelmoraPropertyValue* values, uint32_t count) {
   if (!p || !RecordListAccepts(RecordList::BothOrNeither, values, count)) return false;
-  p->event_type = 6;
+  p->event_type = BACNET_EVENT_TYPE_COMPLEX_EVENT_TYPE;
   p->alt.complex_event_type = {values, count};
   return true;
 }
@@ -109,7 +110,7 @@ bool VelmoraNotifParamInitBufferReady7(NP* p, const Id* buffer_device, const Id*
                                        const DT* current_notification) {
   if (!p || !buffer_device || !buffer_object || !previous_notification || !current_notification)
     return false;
-  p->event_type = 7;
+  p->event_type = BACNET_EVENT_TYPE_BUFFER_READY_DEPRECATED;
   p->alt.buffer_ready7 = {*buffer_device, *buffer_object, *previous_notification,
                           *current_notification};
   return true;
@@ -118,7 +119,7 @@ bool VelmoraNotifParamInitBufferReady7(NP* p, const Id* buffer_device, const Id*
 bool VelmoraNotifParamInitChangeOfLifeSafety(NP* p, uint32_t new_state, uint32_t new_mode,
                                              const BS* status_flags, uint32_t operation_expected) {
   if (!p || !status_flags) return false;
-  p->event_type = 8;
+  p->event_type = BACNET_EVENT_TYPE_CHANGE_OF_LIFE_SAFETY;
   p->alt.change_of_life_safety = {new_state, new_mode, *status_flags, operation_expected};
   return true;
 }
@@ -126,7 +127,7 @@ bool VelmoraNotifParamInitChangeOfLifeSafety(NP* p, uint32_t new_state, uint32_t
 bool VelmoraNotifParamInitExtended(NP* p, uint32_t vendor_id, uint32_t extended_event_type,
                                    VelmoraNotifExtParam* parameters, uint32_t count) {
   if (!p || !RecordListAccepts(RecordList::BothOrNeither, parameters, count)) return false;
-  p->event_type = 9;
+  p->event_type = BACNET_EVENT_TYPE_EXTENDED;
   p->alt.extended = {vendor_id, extended_event_type, parameters, count};
   return true;
 }
@@ -134,7 +135,7 @@ bool VelmoraNotifParamInitExtended(NP* p, uint32_t vendor_id, uint32_t extended_
 bool VelmoraNotifParamInitBufferReady(NP* p, const VelmoraDevObjPropRef* buffer_property,
                                       uint32_t previous_count, uint32_t current_count) {
   if (!p || !buffer_property) return false;
-  p->event_type = 10;
+  p->event_type = BACNET_EVENT_TYPE_BUFFER_READY;
   p->alt.buffer_ready = {*buffer_property, previous_count, current_count};
   return true;
 }
@@ -142,7 +143,7 @@ bool VelmoraNotifParamInitBufferReady(NP* p, const VelmoraDevObjPropRef* buffer_
 bool VelmoraNotifParamInitUnsignedRange(NP* p, uint32_t exceeding_value, const BS* status_flags,
                                         uint32_t exceeded_limit) {
   if (!p || !status_flags) return false;
-  p->event_type = 11;
+  p->event_type = BACNET_EVENT_TYPE_UNSIGNED_RANGE;
   p->alt.unsigned_range = {exceeding_value, *status_flags, exceeded_limit};
   return true;
 }

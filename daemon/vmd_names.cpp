@@ -1,5 +1,6 @@
 #include "daemon/vmd_names.h"
 
+#include "bacnet/records.h"
 #include "runtime/platform/plat_ascii.h"
 #include "text/enum_names.h"
 
@@ -79,7 +80,7 @@ bool VmdParseUnsigned(std::string_view text, uint64_t max, uint64_t* out) {
 }
 
 int32_t VmdObjectTypeFromName(std::string_view name) {
-  return int32_t(Lookup(VELMORA_ENUM_OBJECT_TYPE, name, 1023));
+  return int32_t(Lookup(VELMORA_ENUM_OBJECT_TYPE, name, VELMORA_MAX_OBJECT_TYPE));
 }
 
 int64_t VmdPropertyFromName(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "bacnet/records.h"
 #include "daemon/vmd_names.h"
 #include "daemon/vmd_value.h"
 #include "runtime/platform/plat_ascii.h"
@@ -243,7 +244,7 @@ struct Parser {
   bool DeviceHeader(const std::string& head) {
     uint64_t inst = 0;
     std::string num = Trim(head.substr(6));
-    if (!ParseNumber(num, 0, 0x3FFFFE, &inst))
+    if (!ParseNumber(num, 0, VELMORA_WILDCARD_INSTANCE - 1, &inst))
       return Fail("bad device instance '" + num + "' (expected 0 to 4194302)");
     if (VmdSiteFindDevice(*site, uint32_t(inst))) return Fail("device " + num + " defined twice");
     VmdDevice d{};
@@ -262,7 +263,7 @@ struct Parser {
     words >> type >> instance >> extra;
     int32_t t = VmdObjectTypeFromName(type);
     uint64_t inst = 0;
-    if (t < 0 || !ParseNumber(instance, 0, 0x3FFFFE, &inst) || !extra.empty())
+    if (t < 0 || !ParseNumber(instance, 0, VELMORA_WILDCARD_INSTANCE - 1, &inst) || !extra.empty())
       return Fail("bad object section '[" + head +
                   "]' (expected [object TYPE INSTANCE]: a type name such as analog-input or 0 to "
                   "1023, and an instance from 0 to 4194302)");

@@ -1,6 +1,7 @@
 // The build-time check that the codec's named numbers (bacnet/bacnet_enums.h)
 // and the name lists agree: a constant's name spells the list's name at its
-// value, in any case, with '_' for '-' or ' '.
+// value, in any case, with '_' for '-' or ' ' and without parentheses
+// ("buffer-ready (deprecated)": BUFFER_READY_DEPRECATED).
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,13 @@
 #include "runtime/platform/plat_ascii.h"
 
 consteval bool EnumNameSpells(std::string_view name, std::string_view constant) {
-  if (name.size() != constant.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i] == '-' || name[i] == ' ' ? '_' : PlatAsciiLower(name[i]);
-    if (c != PlatAsciiLower(constant[i])) return false;
+  size_t k = 0;
+  for (char n : name) {
+    if (n == '(' || n == ')') continue;
+    const char c = n == '-' || n == ' ' ? '_' : PlatAsciiLower(n);
+    if (k == constant.size() || c != PlatAsciiLower(constant[k++])) return false;
   }
-  return true;
+  return k == constant.size();
 }
 
 // A list whose names start with the word of their kind ("confirmed-",

@@ -589,6 +589,18 @@ ENUM_NAME_CHECK_KIND(kUnconfirmedServices, "unconfirmed-", BACNET_UNCONFIRMED_,
                      UTC_TIME_SYNCHRONIZATION);
 static_assert(std::size(kUnconfirmedServices) == BACNET_UNCONFIRMED_SERVICE_COUNT,
               "BACNET_UNCONFIRMED_SERVICE_COUNT is not the number of unconfirmed services");
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, CHANGE_OF_BITSTRING);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, CHANGE_OF_STATE);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, CHANGE_OF_VALUE);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, COMMAND_FAILURE);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, FLOATING_LIMIT);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, OUT_OF_RANGE);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, COMPLEX_EVENT_TYPE);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, BUFFER_READY_DEPRECATED);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, CHANGE_OF_LIFE_SAFETY);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, EXTENDED);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, BUFFER_READY);
+ENUM_NAME_CHECK(kEventTypes, BACNET_EVENT_TYPE_, UNSIGNED_RANGE);
 
 }  // namespace
 
@@ -636,3 +648,8 @@ constexpr EnumNameTable VelmoraEnumNames[VELMORA_ENUM_ROWS] = {
     Row(kRestartReasons, 8, 64, 256),                       // 40
     Row(kGeneric, 0),                                       // 41
 };
+static_assert(VelmoraEnumNames[VELMORA_ENUM_EVENT_TYPE].count == BACNET_EVENT_TYPE_COUNT &&
+                  VelmoraEnumNames[VELMORA_ENUM_EVENT_TYPE].first_proprietary ==
+                      BACNET_EVENT_TYPE_FIRST_PROPRIETARY,
+              "BACNET_EVENT_TYPE_COUNT or BACNET_EVENT_TYPE_FIRST_PROPRIETARY is not the event "
+              "types' row");

@@ -62,8 +62,6 @@ constexpr uint32_t kTextRoom = 15000;
 constexpr uint32_t kValueRoom = 25000;
 constexpr uint32_t kMacRoom = 8;
 constexpr uint32_t kLargestNetwork = 0xFFFF;
-constexpr uint32_t kLargestObjectType = 1023;
-constexpr uint32_t kLargestInstance = 0x3FFFFF;
 constexpr int32_t kNoIndex = -1;
 constexpr int32_t kDetectedUnsigned = 2;
 
@@ -109,11 +107,11 @@ bool ParseObjectArg(const char* typeText, int32_t instance, VelmoraObjectId* id)
     std::printf("Invalid Object Type : %d\n", -1);
     return false;
   }
-  if (type > kLargestObjectType) {
+  if (type > VELMORA_MAX_OBJECT_TYPE) {
     std::printf("Invalid Object Type : %" PRIu32 "\n", type);
     return false;
   }
-  if (uint32_t(instance) > kLargestInstance) {
+  if (uint32_t(instance) > VELMORA_MAX_INSTANCE) {
     std::printf("Invalid Object Instance Number : %" PRId32 "\n", instance);
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "bacnet/asn_status.h"
 #include "bacnet/asn_tag.h"
 #include "bacnet/bacnet_enums.h"
 #include "runtime/apil/apil.h"
@@ -77,10 +78,12 @@ void AsyncBody() {
     CliTsm* t = nullptr;
     int status = TsmlAsyncWait(&t, -1);
     if (Ends(status)) return;
-    if (status == 18) status = 8;
-    if (status != 0 && status != 4 && status != 8) continue;
+    if (status == ASN_NO_ROOM) status = int(IPC_STATUS_RESPONSE_TOO_LONG);
+    if (status != int(IPC_STATUS_OK) && status != int(IPC_STATUS_NO_MEMORY) &&
+        status != int(IPC_STATUS_RESPONSE_TOO_LONG))
+      continue;
     ApilAsyncHook alt = g_altCompletion.load();
-    if (alt && TsmCliUserWordSwap(t, 4, 4) == 4)
+    if (alt && TsmCliUserWordSwap(t, TSM_WORD_IOCTL, TSM_WORD_IOCTL) == TSM_WORD_IOCTL)
       alt(status, t);
     else
       g_hooks.async(status, t);
@@ -242,24 +245,24 @@ void ApilOnIHave(const uint8_t* header, const uint8_t* payload, uint32_t length)
 }
 
 int ApilAllocSyncTsm(const TsmCliRequest& request, CliTsm** out, TsmCliInfo* info) {
-  return TsmCliAllocConfirmed(request, false, 1, out, info);
+  return TsmCliAllocConfirmed(request, false, TSM_WORD_SYNC, out, info);
 }
 
 int ApilSyncSendEnd(CliTsm* tsm, int status) {
   if (status != 0) {
-    TsmCliUserWordSwap(tsm, 1, -1);
+    TsmCliUserWordSwap(tsm, TSM_WORD_SYNC, TSM_WORD_DONE);
     TsmCliRelease(tsm);
   }
   return status;
 }
 
 int ApilAllocAsyncTsm(const TsmCliRequest& request, CliTsm** out, TsmCliInfo* info) {
-  return TsmCliAllocConfirmed(request, true, 2, out, info);
+  return TsmCliAllocConfirmed(request, true, TSM_WORD_ASYNC, out, info);
 }
 
 int ApilAsyncSendEnd(CliTsm* tsm, int status, CliTsm** handle) {
   if (status != 0) {
-    TsmCliUserWordSwap(tsm, 2, -1);
+    TsmCliUserWordSwap(tsm, TSM_WORD_ASYNC, TSM_WORD_DONE);
     TsmCliRelease(tsm);
   } else if (handle) {
     *handle = tsm;
@@ -268,11 +271,13 @@ int ApilAsyncSendEnd(CliTsm* tsm, int status, CliTsm** handle) {
 }
 
 bool ApilAsyncTake(CliTsm* tsm, TsmCliInfo* description) {
-  return TsmCliUserWordSwap(tsm, 2, 3) == 2 && TsmCliInfoGet(tsm, description);
+  return TsmCliUserWordSwap(tsm, TSM_WORD_ASYNC, TSM_WORD_COMPLETING) == TSM_WORD_ASYNC &&
+         TsmCliInfoGet(tsm, description);
 }
 
 bool ApilAsyncRelease(CliTsm* tsm) {
-  return TsmCliUserWordSwap(tsm, 3, -1) == 3 && TsmCliRelease(tsm);
+  return TsmCliUserWordSwap(tsm, TSM_WORD_COMPLETING, TSM_WORD_DONE) == TSM_WORD_COMPLETING &&
+         TsmCliRelease(tsm);
 }
 
 int ApilSendUnconfirmed(const LinkAddress* source, const LinkAddress* destination,
@@ -333,9 +338,11 @@ int ApilSrvHookDiscard(SrvTsm* tsm) {
 
 int ApilSrvReplyEnd(SrvTsm* tsm, int status, PduDesc* reply) {
   if (status == 0) return 0;
-  if (status == 18) {
+  if (status == ASN_NO_ROOM) {
     TsmSrvInfo info{};
-    status = !TsmSrvInfoGet(tsm, &info) ? 5 : info.segmented ? 8 : 74;
+    status = int(!TsmSrvInfoGet(tsm, &info) ? IPC_STATUS_FAILED
+                 : info.segmented           ? IPC_STATUS_RESPONSE_TOO_LONG
+                                            : IPC_STATUS_SEGMENTATION_NOT_SUPPORTED);
   }
   if (reply) PduDescFree(reply);
   TsmSrvUserWordSwap(tsm, APIL_SRV_ANSWERING, APIL_SRV_WITH_HANDLER);

@@ -45,9 +45,9 @@ extern const TsmlHookBinding APIL_HOOK_BINDING;
 // thread starts only after a change of the images has ended.
 void ApilThreadStart();
 
-// A completion hook for client transactions whose user word is 4 (the
-// ioctl client's), and a hook run once at shut-down; false while the hooks
-// are not installed.
+// A completion hook for client transactions whose user word is
+// TSM_WORD_IOCTL (the ioctl client's), and a hook run once at shut-down;
+// false while the hooks are not installed.
 bool ApilSetAsyncHooks(ApilAsyncHook completion, ApilEndHook end);
 bool ApilSetPrivateTransferHandler(ApilPrivateTransferHandler handler, void* context);
 
@@ -59,8 +59,7 @@ int ApilWaitResponse(CliTsm* tsm, int32_t timeoutMs);
 void ApilOnIAm(const uint8_t* header, const uint8_t* payload, uint32_t length);
 void ApilOnIHave(const uint8_t* header, const uint8_t* payload, uint32_t length);
 
-// ---- steps of client transactions (user word 1 synchronous, 2
-// asynchronous, 3 taken by its completion, -1 done) -------------------------
+// ---- steps of client transactions, as their user word (TSM_WORD_*) ---------
 
 int ApilAllocSyncTsm(const TsmCliRequest& request, CliTsm** out, TsmCliInfo* info);
 // A failed send gives the transaction back; the status passes.

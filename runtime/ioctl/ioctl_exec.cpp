@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kIoctlUserWord = 4;  // the completion hook's transactions
 constexpr uint32_t kPriority = 0;
 
 // Whether the acknowledgement's parameters are the request's as sent:
@@ -79,7 +78,7 @@ int Send(IoctlRequest* r, const LinkAddress* source, const LinkAddress* destinat
   CliTsm* tsm = nullptr;
   const TsmCliRequest rq{source, destination, kPriority, BACNET_SERVICE_PRIVATE_TRANSFER, params,
                          r};
-  int status = TsmCliAllocConfirmed(rq, async, kIoctlUserWord, &tsm, nullptr);
+  int status = TsmCliAllocConfirmed(rq, async, TSM_WORD_IOCTL, &tsm, nullptr);
   if (status != 0) {
     PduDescFree(&copy);
     return status;

@@ -57,6 +57,13 @@ void TsmlConfParamFree(void* context);
 // use.
 constexpr int32_t TSM_NOT_IN_USE = -1;
 
+// The user word of a confirmed client TSM says whose it is.
+constexpr int32_t TSM_WORD_SYNC = 1;        // a synchronous request's caller
+constexpr int32_t TSM_WORD_ASYNC = 2;       // an asynchronous request, until completed
+constexpr int32_t TSM_WORD_COMPLETING = 3;  // its completion routine runs
+constexpr int32_t TSM_WORD_IOCTL = 4;       // the ioctl client's, completed by its own hook
+constexpr int32_t TSM_WORD_DONE = -1;       // ended: not sent, or completed
+
 // The pointer check of a TSM handed in from another layer: a slot boundary
 // inside its pool and the in-use tag. A TSM in use comes back with its
 // pool's lock held in `lock`, which the caller leaves (or lets go out of

@@ -9,12 +9,6 @@
 
 namespace {
 
-// The interface's user word of a confirmed TSM says whose it is.
-constexpr int32_t kWordSync = 1;        // a synchronous request's caller
-constexpr int32_t kWordAsync = 2;       // an asynchronous request, until completed
-constexpr int32_t kWordCompleting = 3;  // its completion routine runs
-constexpr int32_t kWordDone = -1;       // ended: not sent, or completed
-
 // The local-MAC rule: a local address on our own network must have our MAC length.
 bool LocalMacRule(const LinkAddress& a) {
   const LinkAddress& l = g_tsml.local;
@@ -631,13 +625,14 @@ int CheckAnswer(CliTsm* t) {
 
 // Allocates a confirmed TSM with the interface's user word for a
 // synchronous or asynchronous request and sends the encoded request. A
-// request that does not go out gets the user word kWordDone and its TSM back.
+// request that does not go out gets the user word TSM_WORD_DONE and its TSM
+// back.
 // The TSM is handed out before the send: an asynchronous request may
 // complete on another thread before the send returns, and its caller may
 // look for its handle there.
 int StartRequest(const TsmCliRequest& rq, const TsmlServiceDescriptor* row, const void* request,
                  bool async, CliTsm** out) {
-  const int32_t word = async ? kWordAsync : kWordSync;
+  const int32_t word = async ? TSM_WORD_ASYNC : TSM_WORD_SYNC;
   CliTsm* t = nullptr;
   TsmCliInfo info{};
   int status = TsmCliAllocConfirmed(rq, async, word, &t, &info);
@@ -648,7 +643,7 @@ int StartRequest(const TsmCliRequest& rq, const TsmlServiceDescriptor* row, cons
                              async ? TsmlSendWait::Ack : TsmlSendWait::Confirmation);
   if (status != IPC_STATUS_OK) {
     *out = nullptr;
-    TsmCliUserWordSwap(t, word, kWordDone);
+    TsmCliUserWordSwap(t, word, TSM_WORD_DONE);
     TsmCliRelease(t);
     return status;
   }
@@ -691,7 +686,7 @@ void TsmlHookAsync(int status, CliTsm* tsm) {
   if (status != IPC_STATUS_OK && status != IPC_STATUS_NO_MEMORY &&
       status != IPC_STATUS_RESPONSE_TOO_LONG)
     return;
-  if (TsmCliUserWordSwap(tsm, kWordAsync, kWordCompleting) != kWordAsync) return;
+  if (TsmCliUserWordSwap(tsm, TSM_WORD_ASYNC, TSM_WORD_COMPLETING) != TSM_WORD_ASYNC) return;
   TsmCliInfo info{};
   if (!TsmCliInfoGet(tsm, &info)) return;
   int outcome = status == IPC_STATUS_OK ? CheckAnswer(tsm) : status;
@@ -699,7 +694,8 @@ void TsmlHookAsync(int status, CliTsm* tsm) {
   if (context && context->completion) context->completion(tsm, outcome, &info);
   // A completion may have released the TSM itself, and the slot may then
   // be another request's already: only a TSM still completing is ours.
-  if (TsmCliUserWordSwap(tsm, kWordCompleting, kWordDone) == kWordCompleting) TsmCliRelease(tsm);
+  if (TsmCliUserWordSwap(tsm, TSM_WORD_COMPLETING, TSM_WORD_DONE) == TSM_WORD_COMPLETING)
+    TsmCliRelease(tsm);
 }
 
 int TsmlUnconfirmedSend(const LinkAddress* source, const LinkAddress* destination,
