@@ -62,8 +62,10 @@ size_t PlatRuntimeDir(char* buffer, size_t room) {
 // One in-process state per name: the flock excludes other processes, the
 // owner/depth pair excludes other threads and makes the mutex re-entrant
 // (a second flock from the same process would wait for itself). The lock
-// file is opened for each hold, so that a forked child never shares the
-// parent's open file (and with it the parent's lock).
+// file is opened for each hold, so that a child forked while the mutex is
+// free never shares the parent's open file (and with it the parent's lock);
+// one forked while it is held shares it, which is why a release unlocks
+// the file before closing it.
 struct NamedMutexState {
   PlatMutex m;
   std::condition_variable cv;
@@ -155,7 +157,10 @@ bool PlatNamedMutexRelease(PlatNamedMutex* mutex) {
   PlatMutexGuard guard(s->m);
   if (s->depth == 0 || s->owner != std::this_thread::get_id()) return false;
   if (--s->depth == 0) {
-    close(s->fd);  // drops the flock
+    // Closing alone would leave the lock to a forked child that still has
+    // the file open, and every other process would wait for the child.
+    flock(s->fd, LOCK_UN);
+    close(s->fd);
     s->fd = -1;
     s->owner = std::thread::id();
     s->cv.notify_one();

@@ -303,6 +303,42 @@ TEST(PlatformNamedMutex, WaitForAnotherProcessBlocksNoOtherCall) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A child forked while the mutex is held shares the parent's open lock
+// file; the parent's release must still free the mutex for everyone else.
+TEST(PlatformNamedMutex, ReleasedAlthoughAChildForkedMeanwhileLives) {
+  const std::string name = "Velmora Test Mutex " + std::to_string(getpid()) + " forked";
+  PlatNamedMutex* mine = PlatNamedMutexOpen(name.c_str());
+  ASSERT_NE(mine, nullptr);
+  ASSERT_TRUE(PlatNamedMutexWait(mine));
+  int leave[2];
+  ASSERT_EQ(pipe(leave), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(30);
+    close(leave[1]);
+    char c;
+    (void)!read(leave[0], &c, 1);
+    _exit(0);
+  }
+  close(leave[0]);
+  EXPECT_TRUE(PlatNamedMutexRelease(mine));
+  std::atomic<bool> taken{false};
+  std::thread again([&] {
+    PlatNamedMutex* m = PlatNamedMutexOpen(name.c_str());
+    if (m && PlatNamedMutexWait(m)) {
+      taken = true;
+      PlatNamedMutexRelease(m);
+    }
+    PlatNamedMutexClose(m);
+  });
+  EXPECT_TRUE(WaitUntil([&] { return taken.load(); }, std::chrono::seconds(5)));
+  close(leave[1]);  // the child ends, which frees a wait that the fault left hanging
+  again.join();
+  waitpid(child, nullptr, 0);
+  PlatNamedMutexClose(mine);
+}
+
 TEST(PlatformNamedObject, HeldOnlyWhileItsOwnerLives) {
   TempDir dir;
   const std::string path = dir.path() + "/Velmora Test Object";
