@@ -93,14 +93,12 @@ TEST(MorbaneOptions, SkippedArgumentsAreNamedAndHelpIsUsage) {
       {{"--time=0"}, "morbane: unknown option '--time=0' skipped\n", 2},
   };
   for (const auto& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.args)
-      shown += " " + a;
+    const std::string shown = CommandLine("morbane", c.args);
     ProgramRun r = RunMorbane(temp.path(), c.args);
-    EXPECT_EQ(r.status, c.status) << "morbane" << shown;
-    EXPECT_EQ(LinesBeginningWith(r.err, "morbane: "), c.skipped) << "morbane" << shown;
+    EXPECT_EQ(r.status, c.status) << shown;
+    EXPECT_EQ(LinesBeginningWith(r.err, "morbane: "), c.skipped) << shown;
     if (c.skipped.empty()) {
-      EXPECT_EQ(r.out, kMorbaneBanner + kUsage) << "morbane" << shown;
+      EXPECT_EQ(r.out, kMorbaneBanner + kUsage) << shown;
     }
   }
 }

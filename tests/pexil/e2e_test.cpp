@@ -66,12 +66,7 @@ struct Case {
   std::string printed;  // after the banner
 };
 
-std::string Shown(const std::vector<std::string>& args) {
-  std::string shown = "pexil";
-  for (const std::string& a : args)
-    shown += " " + a;
-  return shown;
-}
+std::string Shown(const std::vector<std::string>& args) { return CommandLine("pexil", args); }
 
 class PexilE2e : public ::testing::Test {
  protected:

@@ -160,14 +160,12 @@ TEST(PexilOptions, SkippedArgumentsAreNamedAndHelpIsUsage) {
        5},
   };
   for (const auto& c : cases) {
-    std::string shown;
-    for (const std::string& a : c.args)
-      shown += " " + a;
+    const std::string shown = CommandLine("pexil", c.args);
     ProgramRun r = RunPexil(temp.path(), c.args);
-    EXPECT_EQ(r.status, c.status) << "pexil" << shown;
-    EXPECT_EQ(LinesBeginningWith(r.err, "pexil: "), c.skipped) << "pexil" << shown;
+    EXPECT_EQ(r.status, c.status) << shown;
+    EXPECT_EQ(LinesBeginningWith(r.err, "pexil: "), c.skipped) << shown;
     if (c.skipped.empty()) {
-      EXPECT_EQ(r.out, kPexilBanner + kUsage) << "pexil" << shown;
+      EXPECT_EQ(r.out, kPexilBanner + kUsage) << shown;
     }
   }
 }

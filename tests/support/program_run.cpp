@@ -119,6 +119,13 @@ std::string LinesBeginningWith(const std::string& text, const std::string& start
   return lines;
 }
 
+std::string CommandLine(const std::string& name, const std::vector<std::string>& args) {
+  std::string shown = name;
+  for (const std::string& a : args)
+    shown += " " + a;
+  return shown;
+}
+
 StartedProgram::StartedProgram(const std::string& program, const std::string& dir,
                                const std::vector<std::string>& args) {
   static std::atomic<int> runs{0};

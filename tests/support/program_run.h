@@ -27,6 +27,9 @@ ProgramRun RunProgram(const std::string& program, const std::string& dir,
 // program's own lines among the library's log lines on standard error.
 std::string LinesBeginningWith(const std::string& text, const std::string& start);
 
+// A command line as a failure message shows it: "name arg1 arg2".
+std::string CommandLine(const std::string& name, const std::vector<std::string>& args);
+
 // A program started as RunProgram starts it and left running, for a test
 // that acts on it meanwhile (a signal); killed when it ends unfinished.
 class StartedProgram {

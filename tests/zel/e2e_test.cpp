@@ -167,12 +167,7 @@ const std::string k1004 =
 const std::string k2002 = Device(2002, "network number 5 at MAC Address = 0x14",
                                  Blocks({{"(binary-input,1)", "inactive", "(F,F,F,T)"}}));
 
-std::string Shown(const std::vector<std::string>& args) {
-  std::string shown = "zel";
-  for (const std::string& a : args)
-    shown += " " + a;
-  return shown;
-}
+std::string Shown(const std::vector<std::string>& args) { return CommandLine("zel", args); }
 
 // The simulated devices answer a Who-Is at once: zel waits half a second
 // for their I-Ams instead of the two seconds a user's network gets.
