@@ -88,7 +88,7 @@ uint32_t Start(const VelmoraInitParams* params, uint32_t reserved) {
   }
   // Without a MAC of its own the daemon has given no address to send from.
   LinkAddress local{};
-  if (TsmlLocalAddressGet(&local) != 0 || local.macLen == 0) {
+  if (TsmlLocalAddressGet(&local) != 0 || local.mac_len == 0) {
     TsmlShutdown();
     TsmlHandlerTablesClear();
     FreeTable();

@@ -19,14 +19,14 @@ struct IpcReadCarry {
 
 struct IpcTransport {
   int fd;
-  PlatLock readLock;
-  PlatLock writeLock;  // the three below; never held across a write
+  PlatLock read_lock;
+  PlatLock write_lock;  // the three below; never held across a write
   IpcReadCarry carry;
-  bool isTcp;
+  bool is_tcp;
   // A thread writes: frames given meanwhile queue for it.
-  bool writing PLAT_GUARDED_BY(writeLock);
-  IpcMsg* queued PLAT_GUARDED_BY(writeLock);  // those frames, in the order given
-  IpcMsg* queuedLast PLAT_GUARDED_BY(writeLock);
+  bool writing PLAT_GUARDED_BY(write_lock);
+  IpcMsg* queued PLAT_GUARDED_BY(write_lock);  // those frames, in the order given
+  IpcMsg* queued_last PLAT_GUARDED_BY(write_lock);
 };
 
 // Why a frame read gave no message.

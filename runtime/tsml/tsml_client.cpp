@@ -12,64 +12,64 @@ namespace {
 // The local-MAC rule: a local address on our own network must have our MAC length.
 bool LocalMacRule(const LinkAddress& a) {
   const LinkAddress& l = g_tsml.local;
-  if (l.macLen == 0) return true;
-  if (a.netPresent == 0 && a.macLen != 0 && a.macLen != l.macLen) return false;
+  if (l.mac_len == 0) return true;
+  if (a.net_present == 0 && a.mac_len != 0 && a.mac_len != l.mac_len) return false;
   return true;
 }
 
 int CheckAddresses(const LinkAddress* source, const LinkAddress* destination, bool confirmed,
                    LinkAddress* localOut) {
   if (source) {
-    if (source->macLen == 0 || source->macLen > LINK_MAC_MAX || !LocalMacRule(*source))
+    if (source->mac_len == 0 || source->mac_len > LINK_MAC_MAX || !LocalMacRule(*source))
       return IPC_STATUS_INVALID_ADDRESS;
     *localOut = *source;
   } else {
-    if (g_tsml.local.macLen == 0) return IPC_STATUS_INVALID_ADDRESS;
+    if (g_tsml.local.mac_len == 0) return IPC_STATUS_INVALID_ADDRESS;
     *localOut = g_tsml.local;
   }
-  if (!destination || destination->macLen > LINK_MAC_MAX || !LocalMacRule(*destination))
+  if (!destination || destination->mac_len > LINK_MAC_MAX || !LocalMacRule(*destination))
     return IPC_STATUS_INVALID_ADDRESS;
-  if (confirmed && destination->macLen == 0) return IPC_STATUS_INVALID_ADDRESS;
+  if (confirmed && destination->mac_len == 0) return IPC_STATUS_INVALID_ADDRESS;
   return IPC_STATUS_OK;
 }
 
 CliTsm* PopFreeLocked() {
-  CliTsm* t = g_tsml.cliFree;
+  CliTsm* t = g_tsml.cli_free;
   if (t) {
-    g_tsml.cliFree = t->next;
+    g_tsml.cli_free = t->next;
     t->next = nullptr;
   }
   return t;
 }
 
 void PushFreeLocked(CliTsm* t) {
-  t->next = g_tsml.cliFree;
-  g_tsml.cliFree = t;
+  t->next = g_tsml.cli_free;
+  g_tsml.cli_free = t;
 }
 
 // An acknowledged request whose sender waits on for the confirmation: the
 // confirmation (or a lost link) wakes it, once.
 bool AckLeavesSenderWaiting(const CliTsm* t) {
-  return t->sendWaitsConf && t->state == CLI_AWAIT_CONF;
+  return t->send_waits_conf && t->state == CLI_AWAIT_CONF;
 }
 
 void ChainLocked(CliTsm* t) {
   t->chained = 1;
-  t->wakeNext = nullptr;
-  (g_tsml.wakeFirst != nullptr ? g_tsml.wakeLast->wakeNext : g_tsml.wakeFirst) = t;
-  g_tsml.wakeLast = t;
+  t->wake_next = nullptr;
+  (g_tsml.wake_first != nullptr ? g_tsml.wake_last->wake_next : g_tsml.wake_first) = t;
+  g_tsml.wake_last = t;
 }
 
 // Takes `t` off the wake chain (a sender that left its wait unwoken).
 void UnchainLocked(CliTsm* t) {
   if (!t->chained) return;
   CliTsm* before = nullptr;
-  for (CliTsm* at = g_tsml.wakeFirst; at != t; at = at->wakeNext)
+  for (CliTsm* at = g_tsml.wake_first; at != t; at = at->wake_next)
     before = at;
-  (before != nullptr ? before->wakeNext : g_tsml.wakeFirst) = t->wakeNext;
-  if (g_tsml.wakeLast == t) g_tsml.wakeLast = before;
+  (before != nullptr ? before->wake_next : g_tsml.wake_first) = t->wake_next;
+  if (g_tsml.wake_last == t) g_tsml.wake_last = before;
   t->chained = 0;
-  t->wakeNext = nullptr;
+  t->wake_next = nullptr;
 }
 
 // Takes up to `room` senders off the front of the wake chain into `out`;
@@ -77,8 +77,8 @@ void UnchainLocked(CliTsm* t) {
 // request, and a waiter woken late only looks at its state again.
 size_t UnchainLocked(CliTsm** out, size_t room) {
   size_t n = 0;
-  for (; n < room && g_tsml.wakeFirst != nullptr; ++n) {
-    out[n] = g_tsml.wakeFirst;
+  for (; n < room && g_tsml.wake_first != nullptr; ++n) {
+    out[n] = g_tsml.wake_first;
     UnchainLocked(out[n]);
   }
   return n;
@@ -95,9 +95,9 @@ void DeliverLocked(CliTsm* t, PlatUncheckedLock* lock = nullptr) {
   // Read under the lock: once it is left the slot may already be another
   // request's.
   const bool async = t->async != 0;
-  if (async) QueuePush(g_tsml.asyncQueue, t, t->priority, &CliTsm::next);
+  if (async) QueuePush(g_tsml.async_queue, t, t->priority, &CliTsm::next);
   if (lock) lock->unlock();
-  if (async) g_tsml.asyncSem.Post();
+  if (async) g_tsml.async_sem.Post();
   t->wake.NotifyAll();
 }
 
@@ -113,7 +113,7 @@ uint32_t MaxPayload(uint32_t apdu, uint32_t segmentation, uint32_t maxSegsToSend
     *segmented = 0;
     room = apdu > 4 ? apdu - 4 : 0;
   }
-  return uint32_t(std::min<uint64_t>(room, g_tsml.sendPayloadCap.load()));
+  return uint32_t(std::min<uint64_t>(room, g_tsml.send_payload_cap.load()));
 }
 
 void FillInfoLocked(const CliTsm* t, TsmCliInfo* info) {
@@ -125,7 +125,8 @@ void FillInfoLocked(const CliTsm* t, TsmCliInfo* info) {
   info->service = t->service;
   info->context = t->context;
   info->outcome = t->outcome;
-  info->maxPayload = MaxPayload(t->apduLength, t->segmentation, t->maxSegsToSend, &info->segmented);
+  info->max_payload =
+      MaxPayload(t->apdu_length, t->segmentation, t->max_segs_to_send, &info->segmented);
 }
 
 void LogBadState(const char* what, uint32_t state) {
@@ -137,8 +138,8 @@ void LogBadState(const char* what, uint32_t state) {
 
 // Looks up the TSM a daemon message names; on success the pool lock is held.
 CliTsm* FindForMessage(std::span<const uint8_t> m, PlatUncheckedLock& lock) {
-  return TsmFindForMessage(m, g_tsml.cliPool.get(), g_tsml.cliPoolSize, g_tsml.cliClosed,
-                           g_tsml.cliPoolLock, lock);
+  return TsmFindForMessage(m, g_tsml.cli_pool.get(), g_tsml.cli_pool_size, g_tsml.cli_closed,
+                           g_tsml.cli_pool_lock, lock);
 }
 
 // The common start of both allocations: the layer open, the parameters in
@@ -148,18 +149,18 @@ int TakeSlot(const TsmCliRequest& rq, bool confirmed, PlatUncheckedLock& lock, C
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
   if (const CommParams* p = rq.params) {
     if ((p->mask & COMM_APDU_LENGTH) &&
-        (p->apduLength < IPC_APDU_MIN || p->apduLength > g_tsml.runtimeMaxApdu))
+        (p->apdu_length < IPC_APDU_MIN || p->apdu_length > g_tsml.runtime_max_apdu))
       return IPC_STATUS_BAD_CONFIGURATION;
     // Only a confirmed request carries the other parameters.
-    if (confirmed && (p->mask & COMM_MAX_SEGS_ACCEPTED) && p->maxSegsAccepted == 0)
+    if (confirmed && (p->mask & COMM_MAX_SEGS_ACCEPTED) && p->max_segs_accepted == 0)
       return IPC_STATUS_INVALID_PARAMETER;
   }
   LinkAddress local{};
   if (int s = CheckAddresses(rq.source, rq.destination, confirmed, &local)) return s;
-  lock = PlatUncheckedLock(g_tsml.cliPoolLock);
+  lock = PlatUncheckedLock(g_tsml.cli_pool_lock);
   CliTsm* t = PopFreeLocked();
   if (!t) {
-    OsaLog(OSA_LOG_ERROR, "TSML: Cannot allocate a client TSM; userID=%u", g_tsml.userId.load());
+    OsaLog(OSA_LOG_ERROR, "TSML: Cannot allocate a client TSM; userID=%u", g_tsml.user_id.load());
     return IPC_STATUS_NO_RESOURCES;
   }
   std::memcpy(t->tag, "CLIA", 5);
@@ -167,7 +168,7 @@ int TakeSlot(const TsmCliRequest& rq, bool confirmed, PlatUncheckedLock& lock, C
   t->remote = *rq.destination;
   t->priority = rq.priority & 3;
   t->service = rq.service;
-  t->sendResult = IPC_STATUS_NO_LINK;
+  t->send_result = IPC_STATUS_NO_LINK;
   *out = t;
   return IPC_STATUS_OK;
 }
@@ -190,13 +191,13 @@ void CliFreeLocked(CliTsm* t) {
   t->context = nullptr;
   std::memcpy(t->tag, "CLIP", 5);
   t->state = CLI_FREE;
-  t->userWord = 0;
+  t->user_word = 0;
   if (!t->sending) PushFreeLocked(t);
 }
 
 CliTsm* TsmCliLock(CliTsm* tsm, PlatUncheckedLock& lock) {
-  return TsmSlotLocked(tsm, g_tsml.cliPool.get(), g_tsml.cliPoolSize, "CLIA", g_tsml.cliPoolLock,
-                       lock);
+  return TsmSlotLocked(tsm, g_tsml.cli_pool.get(), g_tsml.cli_pool_size, "CLIA",
+                       g_tsml.cli_pool_lock, lock);
 }
 
 int32_t TsmCliState(CliTsm* tsm) {
@@ -211,26 +212,26 @@ int TsmCliAllocConfirmed(const TsmCliRequest& rq, bool async, int32_t userWord, 
   if (int s = TakeSlot(rq, true, lock, &t)) return s;
   t->identifier = t->identifier == 0xFFFFFFFFu ? 1 : t->identifier + 1;
   t->async = async ? 1 : 0;
-  t->userWord = userWord;
+  t->user_word = userWord;
   t->outcome = 0;
   {
-    PlatMutexGuard d(g_tsml.defaultsLock);
+    PlatMutexGuard d(g_tsml.defaults_lock);
     auto pick = [p = rq.params](uint32_t bit, uint32_t CommParams::*f, uint32_t fallback) {
       return p && (p->mask & bit) ? p->*f : fallback;
     };
-    t->apduLength = pick(COMM_APDU_LENGTH, &CommParams::apduLength, g_tsml.apduLength);
+    t->apdu_length = pick(COMM_APDU_LENGTH, &CommParams::apdu_length, g_tsml.apdu_length);
     t->segmentation = pick(COMM_SEGMENTATION, &CommParams::segmentation, g_tsml.segmentation);
-    t->maxSegsAccepted =
-        pick(COMM_MAX_SEGS_ACCEPTED, &CommParams::maxSegsAccepted, g_tsml.maxSegsAccepted);
-    t->windowSize = uint8_t(pick(COMM_WINDOW_SIZE, &CommParams::windowSize, g_tsml.windowSize));
-    t->segTimeout = pick(COMM_SEG_TIMEOUT, &CommParams::segTimeout, g_tsml.segTimeout);
-    t->apduTimeout = pick(COMM_APDU_TIMEOUT, &CommParams::apduTimeout, g_tsml.apduTimeout);
+    t->max_segs_accepted =
+        pick(COMM_MAX_SEGS_ACCEPTED, &CommParams::max_segs_accepted, g_tsml.max_segs_accepted);
+    t->window_size = uint8_t(pick(COMM_WINDOW_SIZE, &CommParams::window_size, g_tsml.window_size));
+    t->seg_timeout = pick(COMM_SEG_TIMEOUT, &CommParams::seg_timeout, g_tsml.seg_timeout);
+    t->apdu_timeout = pick(COMM_APDU_TIMEOUT, &CommParams::apdu_timeout, g_tsml.apdu_timeout);
     t->retries = pick(COMM_RETRIES, &CommParams::retries, g_tsml.retries);
-    t->maxSegsToSend =
-        pick(COMM_MAX_SEGS_TO_SEND, &CommParams::maxSegsToSend, g_tsml.maxSegsToSend);
-    if (t->maxSegsToSend == 0) t->maxSegsToSend = t->maxSegsAccepted;
+    t->max_segs_to_send =
+        pick(COMM_MAX_SEGS_TO_SEND, &CommParams::max_segs_to_send, g_tsml.max_segs_to_send);
+    if (t->max_segs_to_send == 0) t->max_segs_to_send = t->max_segs_accepted;
   }
-  TsmlLinkAdmit(t->maxSegsAccepted);
+  TsmlLinkAdmit(t->max_segs_accepted);
   t->context = rq.context;
   ApplyLocked(t, CLI_EV_ALLOC_CONFIRMED);
   if (info) FillInfoLocked(t, info);
@@ -245,12 +246,12 @@ int TsmCliAllocUnconfirmed(const TsmCliRequest& rq, CliTsm** out, TsmCliUnconfIn
   t->async = 0;
   {
     const CommParams* p = rq.params;
-    PlatMutexGuard d(g_tsml.defaultsLock);
-    t->apduLength = p && (p->mask & COMM_APDU_LENGTH) ? p->apduLength : g_tsml.apduLength;
+    PlatMutexGuard d(g_tsml.defaults_lock);
+    t->apdu_length = p && (p->mask & COMM_APDU_LENGTH) ? p->apdu_length : g_tsml.apdu_length;
   }
-  t->segmentation = t->maxSegsAccepted = t->segTimeout = t->maxSegsToSend = 0;
-  t->windowSize = 0;
-  t->apduTimeout = t->retries = 0;
+  t->segmentation = t->max_segs_accepted = t->seg_timeout = t->max_segs_to_send = 0;
+  t->window_size = 0;
+  t->apdu_timeout = t->retries = 0;
   ApplyLocked(t, CLI_EV_ALLOC_UNCONFIRMED);
   if (info) {
     info->local = t->local;
@@ -259,7 +260,7 @@ int TsmCliAllocUnconfirmed(const TsmCliRequest& rq, CliTsm** out, TsmCliUnconfIn
     info->length = t->data.length;
     info->capacity = t->data.capacity;
     info->priority = t->priority;
-    info->maxPayload = t->apduLength - 2;
+    info->max_payload = t->apdu_length - 2;
     info->service = rq.service;
   }
   *out = t;
@@ -280,13 +281,13 @@ void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m) {
     p.remote = t->remote;
   }
   if (kind == IPC_KIND_CONF_REQUEST) {
-    p.apduTimeout = t->apduTimeout;
+    p.apdu_timeout = t->apdu_timeout;
     p.retries = t->retries;
-    p.maxApdu = t->apduLength;
-    p.window = t->windowSize;
+    p.max_apdu = t->apdu_length;
+    p.window = t->window_size;
     p.segmentation = uint16_t(t->segmentation);
-    p.maxSegs = t->maxSegsAccepted;
-    p.segTimeout = t->segTimeout;
+    p.max_segs = t->max_segs_accepted;
+    p.seg_timeout = t->seg_timeout;
   }
   std::span<uint8_t> area = IpcMsgArea(m);
   IpcHeaderWrite(area, IpcMsgHeader{kind, IPC_DAEMON_OK, t->index, t->identifier, {}});
@@ -296,7 +297,7 @@ void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m) {
 // Applies the send's event and marks the slot as sending, its request in m;
 // otherwise the status (m is then the caller's to free).
 int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m) {
-  if (g_tsml.cliClosed) return IPC_STATUS_NO_LINK;
+  if (g_tsml.cli_closed) return IPC_STATUS_NO_LINK;
   const CliEvent ev = kind == IPC_KIND_CONF_REQUEST     ? CLI_EV_SEND_REQUEST
                       : kind == IPC_KIND_CANCEL         ? CLI_EV_SEND_CANCEL
                       : kind == IPC_KIND_UNCONF_REQUEST ? CLI_EV_SEND_UNCONFIRMED
@@ -306,28 +307,28 @@ int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m) {
     return IPC_STATUS_UNEXPECTED;
   }
   WriteRequestHeadLocked(t, kind, m);
-  t->sendResult = IPC_STATUS_NO_LINK;
+  t->send_result = IPC_STATUS_NO_LINK;
   t->sending = 1;
-  t->ackPending = 1;
-  t->sendWaitsConf = kind == IPC_KIND_CONF_REQUEST && wait == TsmlSendWait::Confirmation;
+  t->ack_pending = 1;
+  t->send_waits_conf = kind == IPC_KIND_CONF_REQUEST && wait == TsmlSendWait::Confirmation;
   return IPC_STATUS_OK;
 }
 
 // A written request: waits for its acknowledgement (or its confirmation),
 // then wakes the senders of the wake chain after the lock is left.
 int AwaitAckLocked(CliTsm* t, PlatUncheckedLock& lock) {
-  t->wake.Wait(lock, [t] { return !t->ackPending && !AckLeavesSenderWaiting(t); });
+  t->wake.Wait(lock, [t] { return !t->ack_pending && !AckLeavesSenderWaiting(t); });
   // The other senders on the wake chain are this one's to wake (it may
   // also have left its wait before its own turn came).
   UnchainLocked(t);
   CliTsm* others[kWakeAtOnce];
   const size_t woken = UnchainLocked(others, kWakeAtOnce);
   t->sending = 0;
-  t->sendWaitsConf = 0;
+  t->send_waits_conf = 0;
   if (t->state == CLI_FREE) PushFreeLocked(t);
   // A release that came before this sender woke waits for the slot.
   t->wake.NotifyAll();
-  const int result = int(t->sendResult);
+  const int result = int(t->send_result);
   lock.unlock();
   for (size_t i = 0; i < woken; ++i)
     others[i]->wake.NotifyAll();
@@ -337,12 +338,12 @@ int AwaitAckLocked(CliTsm* t, PlatUncheckedLock& lock) {
 // A request that did not reach the daemon.
 int SendFailedLocked(CliTsm* t, IpcWriteError why) {
   const int status = TsmlWriteStatus(why);
-  if (status == IPC_STATUS_NO_LINK && !g_tsml.linkLost && !g_tsml.closing)
-    OsaLog(OSA_LOG_ERROR, "TSML(High): PipeWrite failed, userID=%u", g_tsml.userId.load());
+  if (status == IPC_STATUS_NO_LINK && !g_tsml.link_lost && !g_tsml.closing)
+    OsaLog(OSA_LOG_ERROR, "TSML(High): PipeWrite failed, userID=%u", g_tsml.user_id.load());
   UnchainLocked(t);
   t->sending = 0;
-  t->ackPending = 0;
-  t->sendWaitsConf = 0;
+  t->ack_pending = 0;
+  t->send_waits_conf = 0;
   uint32_t before = t->state;
   TsmStep s = CliTransition(before, CLI_EV_WRITE_FAILED);
   if (before == CLI_FREE)
@@ -426,12 +427,12 @@ int TsmCliWait(CliTsm* tsm, int32_t timeoutMs) {
 
 int TsmlAsyncWait(CliTsm** out, int32_t timeoutMs) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
-  if (!g_tsml.asyncSem.Wait(timeoutMs)) return IPC_STATUS_WAIT_TIMEOUT;
-  PlatUncheckedLock lock(g_tsml.cliPoolLock);
-  CliTsm* t = QueuePop(g_tsml.asyncQueue, &CliTsm::next);
+  if (!g_tsml.async_sem.Wait(timeoutMs)) return IPC_STATUS_WAIT_TIMEOUT;
+  PlatUncheckedLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = QueuePop(g_tsml.async_queue, &CliTsm::next);
   if (!t) {
     // Closing posts once per waiter: pass it on so every waiter wakes.
-    if (g_tsml.closing) g_tsml.asyncSem.Post();
+    if (g_tsml.closing) g_tsml.async_sem.Post();
     return IPC_STATUS_CLOSING;
   }
   *out = t;
@@ -461,8 +462,8 @@ int32_t TsmCliUserWordSwap(CliTsm* tsm, int32_t expected, int32_t value) {
   PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   if (!t) return TSM_NOT_IN_USE;
-  int32_t was = t->userWord;
-  if (was == expected) t->userWord = value;
+  int32_t was = t->user_word;
+  if (was == expected) t->user_word = value;
   return was;
 }
 
@@ -470,7 +471,7 @@ bool TsmCliRelease(CliTsm* tsm) {
   PlatUncheckedLock lock;
   CliTsm* t = TsmCliLock(tsm, lock);
   if (!t) return false;
-  t->userWord = 0;
+  t->user_word = 0;
   if (!ApplyLocked(t, CLI_EV_RELEASE)) return false;
   // A parked slot is no longer the caller's to use.
   if (t->state == CLI_ABANDONED) std::memcpy(t->tag, "CLIP", 5);
@@ -479,7 +480,7 @@ bool TsmCliRelease(CliTsm* tsm) {
   // free list: it is only moments away, so wait for it. The slot is then
   // free when this returns, and a completion's callback may start the next
   // request in it.
-  if (t->state == CLI_FREE) t->wake.Wait(lock, [t] { return !t->sending || t->ackPending; });
+  if (t->state == CLI_FREE) t->wake.Wait(lock, [t] { return !t->sending || t->ack_pending; });
   return true;
 }
 
@@ -502,12 +503,12 @@ bool CliOnAck(IpcMsg* m) {
                     ? (ok ? CLI_EV_REQUEST_ACK_OK : CLI_EV_REQUEST_ACK_FAIL)
                 : kind == IPC_KIND_CANCEL ? (ok ? CLI_EV_CANCEL_ACK_OK : CLI_EV_CANCEL_ACK_FAIL)
                                           : CLI_EV_UNCONFIRMED_ACK;
-  if (!t->ackPending || !ApplyLocked(t, ev)) {
+  if (!t->ack_pending || !ApplyLocked(t, ev)) {
     LogBadState("ReqACK", t->state);
     return false;
   }
-  t->sendResult = uint32_t(IpcDaemonStatusMap(status));
-  t->ackPending = 0;
+  t->send_result = uint32_t(IpcDaemonStatusMap(status));
+  t->ack_pending = 0;
   const bool wake = !AckLeavesSenderWaiting(t);
   lock.unlock();
   // Woken after the lock is left, so that the sender does not wake only to
@@ -542,7 +543,7 @@ bool CliOnConfirmation(IpcMsg* m) {
   PduDescFromMsg(&t->data, m);
   // A sender waiting in its send is woken through the wake chain, once the
   // other frames of the same read are handled.
-  if (t->async == 0 && t->sending && t->sendWaitsConf) {
+  if (t->async == 0 && t->sending && t->send_waits_conf) {
     ChainLocked(t);
     return true;
   }
@@ -553,7 +554,7 @@ bool CliOnConfirmation(IpcMsg* m) {
 void CliWakeChained() {
   CliTsm* first = nullptr;
   {
-    PlatMutexGuard lock(g_tsml.cliPoolLock);
+    PlatMutexGuard lock(g_tsml.cli_pool_lock);
     if (UnchainLocked(&first, 1) == 0) return;
   }
   first->wake.NotifyAll();
@@ -565,15 +566,15 @@ void TsmlCliFailAllLocked() {
   // Every sender is woken here, those on the wake chain too.
   for (CliTsm* t = nullptr; UnchainLocked(&t, 1) != 0;) {
   }
-  for (uint32_t i = 0; i < g_tsml.cliPoolSize; ++i) {
-    CliTsm* t = &g_tsml.cliPool[i];
+  for (uint32_t i = 0; i < g_tsml.cli_pool_size; ++i) {
+    CliTsm* t = &g_tsml.cli_pool[i];
     uint32_t before = t->state;
     TsmStep s = CliTransition(before, CLI_EV_LINK_LOST);
     if (s.action == TsmAction::Free)
       CliFreeLocked(t);
     else
       t->state = s.next;
-    t->ackPending = 0;
+    t->ack_pending = 0;
     if ((before == CLI_AWAIT_CONF || before == CLI_CANCEL_SENT) && t->state == CLI_CONFIRMED) {
       t->outcome = IPC_STATUS_NO_LINK;
       DeliverLocked(t);
@@ -581,7 +582,7 @@ void TsmlCliFailAllLocked() {
       t->wake.NotifyAll();
     }
   }
-  g_tsml.cliClosed = true;
+  g_tsml.cli_closed = true;
 }
 
 int TsmlEncodeAndSend(const TsmlServiceDescriptor* row, const void* request, CliTsm* tsm,
@@ -589,7 +590,7 @@ int TsmlEncodeAndSend(const TsmlServiceDescriptor* row, const void* request, Cli
   PduDesc d{};
   if (row->size) {
     uint32_t size = row->size(request);
-    if (info && size > info->maxPayload) size = info->maxPayload;
+    if (info && size > info->max_payload) size = info->max_payload;
     if (!PduDescAlloc(size, &d)) return IPC_STATUS_NO_MEMORY;
     TsmlStream s{d.data, d.data + size};
     int status = row->encode(request, &s);
@@ -707,11 +708,11 @@ int TsmlUnconfirmedSend(const LinkAddress* source, const LinkAddress* destinatio
   int status = TsmCliAllocUnconfirmed(rq, &t, &info);
   if (status != IPC_STATUS_OK) return status;
   PduDesc d{};
-  if (!PduDescAlloc(info.maxPayload, &d)) {
+  if (!PduDescAlloc(info.max_payload, &d)) {
     TsmCliReleaseUnconfirmed(t);
     return IPC_STATUS_NO_MEMORY;
   }
-  TsmlStream s{d.data, d.data + info.maxPayload};
+  TsmlStream s{d.data, d.data + info.max_payload};
   status = encode ? encode(request, &s) : int(IPC_STATUS_OK);
   if (status == IPC_STATUS_OK) {
     d.length = uint32_t(s.cursor - d.data);

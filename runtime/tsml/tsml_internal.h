@@ -59,17 +59,17 @@ struct CliTsm {
   LinkAddress local;
   LinkAddress remote;
   uint8_t service;
-  uint32_t apduLength;
+  uint32_t apdu_length;
   uint32_t segmentation;
-  uint32_t maxSegsAccepted;
-  uint8_t windowSize;
-  uint32_t segTimeout;
-  uint32_t maxSegsToSend;
+  uint32_t max_segs_accepted;
+  uint8_t window_size;
+  uint32_t seg_timeout;
+  uint32_t max_segs_to_send;
   PduDesc data;
-  int32_t userWord;
-  uint32_t sendResult;
+  int32_t user_word;
+  uint32_t send_result;
   uint32_t state;
-  uint32_t apduTimeout;
+  uint32_t apdu_timeout;
   uint32_t retries;
   uint32_t outcome;
   // Wakes waiters on this TSM; they wait on its state under the client-pool
@@ -78,13 +78,13 @@ struct CliTsm {
   void* context;
   uint8_t async;
   uint8_t sending;
-  uint8_t ackPending;  // a send of this TSM awaits its acknowledgement
+  uint8_t ack_pending;  // a send of this TSM awaits its acknowledgement
   // Its sender waits on through to the confirmation: an acknowledgement
   // that leaves it awaiting one does not wake the sender.
-  uint8_t sendWaitsConf;
+  uint8_t send_waits_conf;
   // Confirmed, its sender still to be woken: on the wake chain (below).
   uint8_t chained;
-  CliTsm* wakeNext;
+  CliTsm* wake_next;
 };
 
 struct SrvTsm {
@@ -96,13 +96,13 @@ struct SrvTsm {
   LinkAddress local;
   LinkAddress remote;
   uint8_t service;
-  uint32_t maxApdu;
+  uint32_t max_apdu;
   uint32_t segmentation;
-  uint32_t maxSegsAccepted;
-  uint32_t ownMaxSegs;
+  uint32_t max_segs_accepted;
+  uint32_t own_max_segs;
   void* decoded;
   PduDesc data;
-  int32_t userWord;
+  int32_t user_word;
   uint8_t flag;
   uint32_t state;
 };
@@ -116,89 +116,89 @@ struct TsmlQueue {
 
 struct TsmlState {
   // Lock order. Take them only in these orders, never the reverse:
-  //   daemonRequestLock -> cliPoolLock -> srvPoolLock
-  //   cliPoolLock -> defaultsLock
-  // controlLock (the pending control reply), confParamLock, the
+  //   daemon_request_lock -> cli_pool_lock -> srv_pool_lock
+  //   cli_pool_lock -> defaults_lock
+  // control_lock (the pending control reply), conf_param_lock, the
   // message-pool lock and a transport's locks are taken last and alone.
   // No pool lock is held across PipeWrite or a wait for the daemon, and
-  // defaultsLock is never held across a control exchange.
+  // defaults_lock is never held across a control exchange.
   //
   // The pool locks are handed from the functions that find a TSM to their
   // callers (PlatUncheckedLock), so what they guard carries no annotations.
-  PlatMutex daemonRequestLock PLAT_ACQUIRED_BEFORE(cliPoolLock);  // one control exchange
+  PlatMutex daemon_request_lock PLAT_ACQUIRED_BEFORE(cli_pool_lock);  // one control exchange
   // Client TSMs, their free list, the async queue.
-  PlatMutex cliPoolLock PLAT_ACQUIRED_BEFORE(srvPoolLock, defaultsLock);
-  PlatMutex srvPoolLock;   // server TSMs, server and unconfirmed queues
-  PlatMutex defaultsLock;  // transfer defaults, process-identifier list
-  PlatMutex confParamLock;
-  PlatMutex controlLock;
-  std::condition_variable controlReplied;
+  PlatMutex cli_pool_lock PLAT_ACQUIRED_BEFORE(srv_pool_lock, defaults_lock);
+  PlatMutex srv_pool_lock;  // server TSMs, server and unconfirmed queues
+  PlatMutex defaults_lock;  // transfer defaults, process-identifier list
+  PlatMutex conf_param_lock;
+  PlatMutex control_lock;
+  std::condition_variable control_replied;
 
   // Pools.
-  std::unique_ptr<CliTsm[]> cliPool;
-  uint32_t cliPoolSize = 0;
-  CliTsm* cliFree = nullptr;
+  std::unique_ptr<CliTsm[]> cli_pool;
+  uint32_t cli_pool_size = 0;
+  CliTsm* cli_free = nullptr;
   // Confirmed TSMs whose senders wait in their sends, in the order
-  // confirmed, under cliPoolLock. The reader wakes the first once the
+  // confirmed, under cli_pool_lock. The reader wakes the first once the
   // frames it has read are all handled, and that sender wakes the others:
   // the reader, through which every answer goes, pays for one wake-up of
   // another core per read instead of one per answer.
-  CliTsm* wakeFirst = nullptr;
-  CliTsm* wakeLast = nullptr;
-  std::unique_ptr<SrvTsm[]> srvPool;
-  uint32_t srvPoolSize = 0;
-  void* confParamPool PLAT_GUARDED_BY(confParamLock) = nullptr;
+  CliTsm* wake_first = nullptr;
+  CliTsm* wake_last = nullptr;
+  std::unique_ptr<SrvTsm[]> srv_pool;
+  uint32_t srv_pool_size = 0;
+  void* conf_param_pool PLAT_GUARDED_BY(conf_param_lock) = nullptr;
 
   // Queues and their worker semaphores.
-  TsmlQueue<SrvTsm> srvQueue;
-  TsmlQueue<SrvTsm> srvMultiQueue;
-  TsmlQueue<IpcMsg> unconfQueue;
-  TsmlQueue<CliTsm> asyncQueue;
-  TsmlSem srvSem, srvMultiSem, unconfSem, asyncSem;
-  std::atomic<uint32_t> activeSrv{0};
+  TsmlQueue<SrvTsm> srv_queue;
+  TsmlQueue<SrvTsm> srv_multi_queue;
+  TsmlQueue<IpcMsg> unconf_queue;
+  TsmlQueue<CliTsm> async_queue;
+  TsmlSem srv_sem, srv_multi_sem, unconf_sem, async_sem;
+  std::atomic<uint32_t> active_srv{0};
 
-  // Control exchange (under controlLock).
-  uint16_t pendingKind PLAT_GUARDED_BY(controlLock) = 0;
-  uint32_t expectedIndex PLAT_GUARDED_BY(controlLock) = 0;
-  uint32_t expectedId PLAT_GUARDED_BY(controlLock) = 0;
-  IpcMsg* pendingReply PLAT_GUARDED_BY(controlLock) = nullptr;
+  // Control exchange (under control_lock).
+  uint16_t pending_kind PLAT_GUARDED_BY(control_lock) = 0;
+  uint32_t expected_index PLAT_GUARDED_BY(control_lock) = 0;
+  uint32_t expected_id PLAT_GUARDED_BY(control_lock) = 0;
+  IpcMsg* pending_reply PLAT_GUARDED_BY(control_lock) = nullptr;
 
   // Link.
   std::atomic<IpcConnection*> connection{nullptr};
   TsmlParams params{};
   // The largest payload the link sends (its write cap less the header).
-  std::atomic<uint32_t> sendPayloadCap{IPC_MAX_PAYLOAD};
+  std::atomic<uint32_t> send_payload_cap{IPC_MAX_PAYLOAD};
 
   // Registration.
-  std::atomic<uint32_t> userId{0};
-  uint32_t runtimeMaxApdu = 0;
-  uint8_t runtimeVersion[3] = {};
+  std::atomic<uint32_t> user_id{0};
+  uint32_t runtime_max_apdu = 0;
+  uint8_t runtime_version[3] = {};
   LinkAddress local{};
 
-  // Transfer defaults (under defaultsLock).
-  uint32_t apduLength PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t apduTimeout PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t retries PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t segmentation PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t maxSegsAccepted PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t maxSegsToSend PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t windowSize PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t segTimeout PLAT_GUARDED_BY(defaultsLock) = 0;
+  // Transfer defaults (under defaults_lock).
+  uint32_t apdu_length PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t apdu_timeout PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t retries PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t segmentation PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t max_segs_accepted PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t max_segs_to_send PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t window_size PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t seg_timeout PLAT_GUARDED_BY(defaults_lock) = 0;
 
-  // Process identifiers (under defaultsLock).
-  std::unique_ptr<uint32_t[]> pids PLAT_GUARDED_BY(defaultsLock);
-  uint32_t pidCount PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t pidCapacity PLAT_GUARDED_BY(defaultsLock) = 0;
+  // Process identifiers (under defaults_lock).
+  std::unique_ptr<uint32_t[]> pids PLAT_GUARDED_BY(defaults_lock);
+  uint32_t pid_count PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t pid_capacity PLAT_GUARDED_BY(defaults_lock) = 0;
 
   // Flags.
   std::atomic<bool> open{false};
   std::atomic<bool> started{false};
-  std::atomic<bool> acceptAllPids{false};
+  std::atomic<bool> accept_all_pids{false};
   std::atomic<bool> closing{false};
-  std::atomic<bool> linkLost{false};
-  std::atomic<bool> cliClosed{false};  // under cliPoolLock for writers
-  std::atomic<bool> srvClosed{false};  // under srvPoolLock for writers
-  std::atomic<bool> markedClosed{false};
+  std::atomic<bool> link_lost{false};
+  std::atomic<bool> cli_closed{false};  // under cli_pool_lock for writers
+  std::atomic<bool> srv_closed{false};  // under srv_pool_lock for writers
+  std::atomic<bool> marked_closed{false};
 };
 
 // Built once and never torn down: a program may end (exit(), a return from
@@ -240,7 +240,7 @@ T* TsmFindForMessage(std::span<const uint8_t> m, T* pool, uint32_t count,
   const uint32_t id = IpcGet32(m, IPC_OFF_TSM_ID);
   if (index >= count) {
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: TSM index = %lu out of range, userID=%u",
-           static_cast<unsigned long>(index), g_tsml.userId.load());
+           static_cast<unsigned long>(index), g_tsml.user_id.load());
     return nullptr;
   }
   lock = PlatUncheckedLock(poolLock);

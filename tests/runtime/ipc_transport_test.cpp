@@ -36,7 +36,7 @@ class IpcTransportRead : public ::testing::Test {
     if (peer_ >= 0) close(peer_);
     IpcTransportClose(t_);
     IpcMsgPoolRelease();
-    EXPECT_EQ(IpcMsgPoolGetStats().heldMsgs, 0u);
+    EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, 0u);
     OsaTerm();
   }
 
@@ -259,7 +259,7 @@ class IpcTransportWrite : public IpcTransportRead {
   void StartLongWrite() {
     writer_ = std::thread([this] { longOk_ = IpcWriteFrame(t_, FilledMessage(kLongWrite, 1)); });
     ASSERT_TRUE(WaitUntil([this] {
-      PlatLockGuard guard(&t_->writeLock);
+      PlatLockGuard guard(&t_->write_lock);
       return t_->writing;
     }));
   }
