@@ -70,7 +70,7 @@ bool Register(IpcTransport* t, IpcRegisterReply* reply) {
   rq.max_process_ids = 1;
   IpcRegisterRequestWrite(IpcMsgArea(m), rq);
   if (IpcFrameLength(m) == 0 || !IpcWriteFrame(t, m)) return false;
-  IpcMsg* r = IpcReadFrameLocked(t, nullptr);
+  IpcMsg* r = IpcTransportReadFrame(t, nullptr);
   bool ok = r != nullptr && IpcRegisterReplyRead(IpcMsgData(r), reply);
   IpcMsgFree(r);
   return ok;
@@ -80,7 +80,7 @@ bool Register(IpcTransport* t, IpcRegisterReply* reply) {
 bool Disconnect(IpcTransport* t) {
   IpcMsg* m = IpcMsgPoolGet();
   if (m == nullptr || !IpcWriteFrame(t, m)) return false;  // a new message has length 0
-  IpcMsg* r = IpcReadFrameLocked(t, nullptr);
+  IpcMsg* r = IpcTransportReadFrame(t, nullptr);
   bool answered = r != nullptr && IpcMsgGetFrameLength(r) == 0;
   IpcMsgFree(r);
   return answered;

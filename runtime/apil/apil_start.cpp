@@ -11,6 +11,7 @@
 #include "runtime/apil/apil_status.h"
 #include "runtime/ipc/ipc_status.h"
 #include "runtime/osa/osa.h"
+#include "runtime/platform/plat_mutex.h"
 #include "runtime/tsml/tsml.h"
 
 namespace {

@@ -62,7 +62,7 @@ void IpcReaderThread(void* arg) {
     IpcTransport* t = c->transport.load();
     if (t == nullptr) return;
     IpcReadError error;
-    IpcMsg* msg = IpcReadFrameLocked(t, &error, &c->read_cap);
+    IpcMsg* msg = IpcTransportReadFrame(t, &error, &c->read_cap);
     if (msg == nullptr) {
       if (error == IpcReadError::InvalidData) OsaLog(OSA_LOG_ERROR, "%s", IPC_TEXT_BAD_LENGTH);
       ReportLost(c);
@@ -114,7 +114,7 @@ IpcConnection* VelmoraIpcConnect(const char* name, IpcHandler handler) {
     if (c->reader != nullptr) return c;
     // Leave the daemon as it expects: disconnect, take its answer.
     if (IpcSendDisconnect(c) && IpcTransportWaitReadable(t, g_closeWait.load()))
-      IpcMsgFree(IpcReadFrameLocked(t, nullptr));
+      IpcMsgFree(IpcTransportReadFrame(t, nullptr));
     IpcTransportClose(c->transport.exchange(nullptr));
     spare = nullptr;  // the connection holds it now
   }

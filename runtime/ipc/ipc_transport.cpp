@@ -327,8 +327,8 @@ bool IpcCarryHoldsFrame(const IpcReadCarry& carry, uint32_t cap) {
   return carry.msg != nullptr && IpcWholeFrameAt({IpcMsgFrame(carry.msg), carry.count}, cap);
 }
 
-IpcMsg* IpcReadFrameLocked(IpcTransport* t, IpcReadError* error,
-                           const std::atomic<uint32_t>* maxFrame) {
+IpcMsg* IpcTransportReadFrame(IpcTransport* t, IpcReadError* error,
+                              const std::atomic<uint32_t>* maxFrame) {
   if (t == nullptr) {
     SetError(error, IpcReadError::Failed);
     return nullptr;

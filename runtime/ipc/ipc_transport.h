@@ -67,6 +67,7 @@ IpcMsg* IpcReadFrame(int fd, IpcReadCarry* carry, IpcReadError* error,
 // True when the carry holds a whole frame of at most cap bytes: the next
 // read of a frame returns it without reading.
 bool IpcCarryHoldsFrame(const IpcReadCarry& carry, uint32_t cap);
-// The same under the transport's read lock.
-IpcMsg* IpcReadFrameLocked(IpcTransport* transport, IpcReadError* error,
-                           const std::atomic<uint32_t>* maxFrame = nullptr);
+// IpcReadFrame of the transport's socket, taking its read lock.
+IpcMsg* IpcTransportReadFrame(IpcTransport* transport, IpcReadError* error,
+                              const std::atomic<uint32_t>* maxFrame = nullptr)
+    PLAT_EXCLUDES(transport->read_lock);

@@ -33,7 +33,7 @@ int CheckAddresses(const LinkAddress* source, const LinkAddress* destination, bo
   return IPC_STATUS_OK;
 }
 
-CliTsm* PopFreeLocked() {
+CliTsm* PopFreeLocked() PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   CliTsm* t = g_tsml.cli_free;
   if (t) {
     g_tsml.cli_free = t->next;
@@ -42,18 +42,18 @@ CliTsm* PopFreeLocked() {
   return t;
 }
 
-void PushFreeLocked(CliTsm* t) {
+void PushFreeLocked(CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   t->next = g_tsml.cli_free;
   g_tsml.cli_free = t;
 }
 
 // An acknowledged request whose sender waits on for the confirmation: the
 // confirmation (or a lost link) wakes it, once.
-bool AckLeavesSenderWaiting(const CliTsm* t) {
+bool AckLeavesSenderWaiting(const CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   return t->send_waits_conf && t->state == CLI_AWAIT_CONF;
 }
 
-void ChainLocked(CliTsm* t) {
+void ChainLocked(CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   t->chained = 1;
   t->wake_next = nullptr;
   (g_tsml.wake_first != nullptr ? g_tsml.wake_last->wake_next : g_tsml.wake_first) = t;
@@ -61,7 +61,7 @@ void ChainLocked(CliTsm* t) {
 }
 
 // Takes `t` off the wake chain (a sender that left its wait unwoken).
-void UnchainLocked(CliTsm* t) {
+void UnchainLocked(CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   if (!t->chained) return;
   CliTsm* before = nullptr;
   for (CliTsm* at = g_tsml.wake_first; at != t; at = at->wake_next)
@@ -75,7 +75,7 @@ void UnchainLocked(CliTsm* t) {
 // Takes up to `room` senders off the front of the wake chain into `out`;
 // how many. They are woken after the lock is left: a slot outlives its
 // request, and a waiter woken late only looks at its state again.
-size_t UnchainLocked(CliTsm** out, size_t room) {
+size_t UnchainLocked(CliTsm** out, size_t room) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   size_t n = 0;
   for (; n < room && g_tsml.wake_first != nullptr; ++n) {
     out[n] = g_tsml.wake_first;
@@ -88,15 +88,17 @@ size_t UnchainLocked(CliTsm** out, size_t room) {
 // for the first of them to leave its wait.
 constexpr size_t kWakeAtOnce = 32;
 
-// Hands a confirmation to its waiter: the async queue or the TSM's own wake.
-// Without `lock` the wake-up is made under the caller's lock; with it, after
-// the lock is left (see CliOnAck).
-void DeliverLocked(CliTsm* t, PlatUncheckedLock* lock = nullptr) {
-  // Read under the lock: once it is left the slot may already be another
-  // request's.
+// Hands a confirmation to its waiter: an asynchronous one goes on the async
+// queue here, and WakeDelivered then wakes the waiter, under the lock or
+// after it is left (see CliOnAck). Whether it was asynchronous, read under
+// the lock: once it is left the slot may already be another request's.
+bool DeliverLocked(CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   const bool async = t->async != 0;
   if (async) QueuePush(g_tsml.async_queue, t, t->priority, &CliTsm::next);
-  if (lock) lock->unlock();
+  return async;
+}
+
+void WakeDelivered(CliTsm* t, bool async) {
   if (async) g_tsml.async_sem.Post();
   t->wake.NotifyAll();
 }
@@ -116,7 +118,7 @@ uint32_t MaxPayload(uint32_t apdu, uint32_t segmentation, uint32_t maxSegsToSend
   return uint32_t(std::min<uint64_t>(room, g_tsml.send_payload_cap.load()));
 }
 
-void FillInfoLocked(const CliTsm* t, TsmCliInfo* info) {
+void FillInfoLocked(const CliTsm* t, TsmCliInfo* info) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   info->local = t->local;
   info->remote = t->remote;
   info->data = t->data.data;
@@ -136,16 +138,23 @@ void LogBadState(const char* what, uint32_t state) {
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: Invalid %s from Low in TSM state=%u", what, state);
 }
 
-// Looks up the TSM a daemon message names; on success the pool lock is held.
-CliTsm* FindForMessage(std::span<const uint8_t> m, PlatUncheckedLock& lock) {
-  return TsmFindForMessage(m, g_tsml.cli_pool.get(), g_tsml.cli_pool_size, g_tsml.cli_closed,
-                           g_tsml.cli_pool_lock, lock);
+// The TSM a daemon message names by its index and identifier; none (after a
+// log line) for an index outside the pool or another identifier, and none
+// once the client side is closed.
+CliTsm* FindForMessage(std::span<const uint8_t> m) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+  CliTsm* t = TsmSlotForMessage(m, g_tsml.cli_pool.get(), g_tsml.cli_pool_size);
+  if (!t || g_tsml.cli_closed) return nullptr;
+  const uint32_t id = IpcGet32(m, IPC_OFF_TSM_ID);
+  if (t->identifier != id) {
+    TsmLogUnexpectedId(id);
+    return nullptr;
+  }
+  return t;
 }
 
 // The common start of both allocations: the layer open, the parameters in
-// range, both addresses accepted and a free slot, which comes back in use
-// with its addresses, priority and service, and the pool lock in `lock`.
-int TakeSlot(const TsmCliRequest& rq, bool confirmed, PlatUncheckedLock& lock, CliTsm** out) {
+// range and both addresses accepted; the local address in *local.
+int CheckRequest(const TsmCliRequest& rq, bool confirmed, LinkAddress* local) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
   if (const CommParams* p = rq.params) {
     if ((p->mask & COMM_APDU_LENGTH) &&
@@ -155,13 +164,17 @@ int TakeSlot(const TsmCliRequest& rq, bool confirmed, PlatUncheckedLock& lock, C
     if (confirmed && (p->mask & COMM_MAX_SEGS_ACCEPTED) && p->max_segs_accepted == 0)
       return IPC_STATUS_INVALID_PARAMETER;
   }
-  LinkAddress local{};
-  if (int s = CheckAddresses(rq.source, rq.destination, confirmed, &local)) return s;
-  lock = PlatUncheckedLock(g_tsml.cli_pool_lock);
+  return CheckAddresses(rq.source, rq.destination, confirmed, local);
+}
+
+// A free slot, which comes back in use with its addresses, priority and
+// service; none when the pool is used up.
+CliTsm* TakeSlotLocked(const TsmCliRequest& rq, const LinkAddress& local)
+    PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   CliTsm* t = PopFreeLocked();
   if (!t) {
     OsaLog(OSA_LOG_ERROR, "TSML: Cannot allocate a client TSM; userID=%u", g_tsml.user_id.load());
-    return IPC_STATUS_NO_RESOURCES;
+    return nullptr;
   }
   std::memcpy(t->tag, "CLIA", 5);
   t->local = local;
@@ -169,12 +182,11 @@ int TakeSlot(const TsmCliRequest& rq, bool confirmed, PlatUncheckedLock& lock, C
   t->priority = rq.priority & 3;
   t->service = rq.service;
   t->send_result = IPC_STATUS_NO_LINK;
-  *out = t;
-  return IPC_STATUS_OK;
+  return t;
 }
 
 // Applies one event; false when the table refuses the pair.
-bool ApplyLocked(CliTsm* t, CliEvent ev) {
+bool ApplyLocked(CliTsm* t, CliEvent ev) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   TsmStep s = CliTransition(t->state, ev);
   if (s.action == TsmAction::Reject) return false;
   if (s.action == TsmAction::Free)
@@ -195,21 +207,23 @@ void CliFreeLocked(CliTsm* t) {
   if (!t->sending) PushFreeLocked(t);
 }
 
-CliTsm* TsmCliLock(CliTsm* tsm, PlatUncheckedLock& lock) {
-  return TsmSlotLocked(tsm, g_tsml.cli_pool.get(), g_tsml.cli_pool_size, "CLIA",
-                       g_tsml.cli_pool_lock, lock);
+CliTsm* CliInUse(CliTsm* tsm) {
+  const bool slot = TsmIsSlot(tsm, g_tsml.cli_pool.get(), g_tsml.cli_pool_size);
+  return slot && std::memcmp(tsm->tag, "CLIA", sizeof tsm->tag) == 0 ? tsm : nullptr;
 }
 
 int32_t TsmCliState(CliTsm* tsm) {
-  PlatUncheckedLock lock;
-  return TsmCliLock(tsm, lock) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
+  PlatMutexGuard lock(g_tsml.cli_pool_lock);
+  return CliInUse(tsm) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
 }
 
 int TsmCliAllocConfirmed(const TsmCliRequest& rq, bool async, int32_t userWord, CliTsm** out,
                          TsmCliInfo* info) {
-  PlatUncheckedLock lock;
-  CliTsm* t = nullptr;
-  if (int s = TakeSlot(rq, true, lock, &t)) return s;
+  LinkAddress local{};
+  if (int s = CheckRequest(rq, true, &local)) return s;
+  PlatMutexGuard lock(g_tsml.cli_pool_lock);
+  CliTsm* t = TakeSlotLocked(rq, local);
+  if (!t) return IPC_STATUS_NO_RESOURCES;
   t->identifier = t->identifier == 0xFFFFFFFFu ? 1 : t->identifier + 1;
   t->async = async ? 1 : 0;
   t->user_word = userWord;
@@ -240,9 +254,11 @@ int TsmCliAllocConfirmed(const TsmCliRequest& rq, bool async, int32_t userWord, 
 }
 
 int TsmCliAllocUnconfirmed(const TsmCliRequest& rq, CliTsm** out, TsmCliUnconfInfo* info) {
-  PlatUncheckedLock lock;
-  CliTsm* t = nullptr;
-  if (int s = TakeSlot(rq, false, lock, &t)) return s;
+  LinkAddress local{};
+  if (int s = CheckRequest(rq, false, &local)) return s;
+  PlatMutexGuard lock(g_tsml.cli_pool_lock);
+  CliTsm* t = TakeSlotLocked(rq, local);
+  if (!t) return IPC_STATUS_NO_RESOURCES;
   t->async = 0;
   {
     const CommParams* p = rq.params;
@@ -272,7 +288,8 @@ namespace {
 // The daemon's header of a request: a cancel carries only the priority; an
 // unconfirmed request also the service and the addresses; a confirmed one
 // every transfer parameter.
-void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m) {
+void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m)
+    PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   IpcTxnParams p{};
   p.priority = uint8_t(t->priority);
   if (kind != IPC_KIND_CANCEL) {
@@ -296,7 +313,8 @@ void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m) {
 
 // Applies the send's event and marks the slot as sending, its request in m;
 // otherwise the status (m is then the caller's to free).
-int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m) {
+int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m)
+    PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   if (g_tsml.cli_closed) return IPC_STATUS_NO_LINK;
   const CliEvent ev = kind == IPC_KIND_CONF_REQUEST     ? CLI_EV_SEND_REQUEST
                       : kind == IPC_KIND_CANCEL         ? CLI_EV_SEND_CANCEL
@@ -314,29 +332,34 @@ int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m) {
   return IPC_STATUS_OK;
 }
 
-// A written request: waits for its acknowledgement (or its confirmation),
-// then wakes the senders of the wake chain after the lock is left.
-int AwaitAckLocked(CliTsm* t, PlatUncheckedLock& lock) {
-  t->wake.Wait(lock, [t] { return !t->ack_pending && !AckLeavesSenderWaiting(t); });
+// The senders of the wake chain that one sender wakes once it has left the lock.
+struct Woken {
+  CliTsm* at[kWakeAtOnce];
+  size_t count = 0;
+};
+
+// A written request: waits on `lock` (the client pool's) for its
+// acknowledgement (or its confirmation), and takes the senders of the wake
+// chain into *woken, for the caller to wake after it has left the lock.
+int AwaitAckLocked(CliTsm* t, std::unique_lock<std::mutex>& lock, Woken* woken)
+    PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+  t->wake.Wait(lock, [t]() PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+    return !t->ack_pending && !AckLeavesSenderWaiting(t);
+  });
   // The other senders on the wake chain are this one's to wake (it may
   // also have left its wait before its own turn came).
   UnchainLocked(t);
-  CliTsm* others[kWakeAtOnce];
-  const size_t woken = UnchainLocked(others, kWakeAtOnce);
+  woken->count = UnchainLocked(woken->at, kWakeAtOnce);
   t->sending = 0;
   t->send_waits_conf = 0;
   if (t->state == CLI_FREE) PushFreeLocked(t);
   // A release that came before this sender woke waits for the slot.
   t->wake.NotifyAll();
-  const int result = int(t->send_result);
-  lock.unlock();
-  for (size_t i = 0; i < woken; ++i)
-    others[i]->wake.NotifyAll();
-  return result;
+  return int(t->send_result);
 }
 
 // A request that did not reach the daemon.
-int SendFailedLocked(CliTsm* t, IpcWriteError why) {
+int SendFailedLocked(CliTsm* t, IpcWriteError why) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   const int status = TsmlWriteStatus(why);
   if (status == IPC_STATUS_NO_LINK && !g_tsml.link_lost && !g_tsml.closing)
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeWrite failed, userID=%u", g_tsml.user_id.load());
@@ -363,8 +386,8 @@ int TsmlCliSend(PduDesc* d, CliTsm* tsm, uint16_t kind, TsmlSendWait wait) {
   IpcMsgSetPayloadLength(m, d->length);
   PduDescClear(d);
 
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   const int status = t ? BeginSendLocked(t, kind, wait, m) : IPC_STATUS_INVALID_PARAMETER;
   if (status != IPC_STATUS_OK) {
     IpcMsgFree(m);
@@ -378,7 +401,13 @@ int TsmlCliSend(PduDesc* d, CliTsm* tsm, uint16_t kind, TsmlSendWait wait) {
   if (!c) IpcMsgFree(m);
 
   lock.lock();
-  return written ? AwaitAckLocked(t, lock) : SendFailedLocked(t, why);
+  if (!written) return SendFailedLocked(t, why);
+  Woken woken;
+  const int result = AwaitAckLocked(t, lock, &woken);
+  lock.unlock();
+  for (size_t i = 0; i < woken.count; ++i)
+    woken.at[i]->wake.NotifyAll();
+  return result;
 }
 
 int TsmlSend(void* tsm, uint16_t kind, PduDesc* d, TsmlSendWait wait) {
@@ -399,8 +428,8 @@ int TsmlSend(void* tsm, uint16_t kind, PduDesc* d, TsmlSendWait wait) {
 }
 
 int TsmCliTakeConfirmation(CliTsm* tsm) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return IPC_STATUS_INVALID_PARAMETER;
   if (t->state != CLI_CONFIRMED && t->state != CLI_CANCEL_CONF) return IPC_STATUS_FAILED;
   ApplyLocked(t, CLI_EV_TAKE);
@@ -409,11 +438,11 @@ int TsmCliTakeConfirmation(CliTsm* tsm) {
 
 int TsmCliWait(CliTsm* tsm, int32_t timeoutMs) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return IPC_STATUS_INVALID_PARAMETER;
   // Woken by the confirmation, by a lost link or by a cancel that ended it.
-  auto done = [t] {
+  auto done = [t]() PLAT_REQUIRES(g_tsml.cli_pool_lock) {
     return t->state != CLI_AWAIT_CONF && t->state != CLI_CANCEL_SENT && t->state != CLI_REQ_SENT;
   };
   if (timeoutMs < 0)
@@ -428,7 +457,7 @@ int TsmCliWait(CliTsm* tsm, int32_t timeoutMs) {
 int TsmlAsyncWait(CliTsm** out, int32_t timeoutMs) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
   if (!g_tsml.async_sem.Wait(timeoutMs)) return IPC_STATUS_WAIT_TIMEOUT;
-  PlatUncheckedLock lock(g_tsml.cli_pool_lock);
+  PlatMutexGuard lock(g_tsml.cli_pool_lock);
   CliTsm* t = QueuePop(g_tsml.async_queue, &CliTsm::next);
   if (!t) {
     // Closing posts once per waiter: pass it on so every waiter wakes.
@@ -442,16 +471,16 @@ int TsmlAsyncWait(CliTsm** out, int32_t timeoutMs) {
 }
 
 bool TsmCliInfoGet(CliTsm* tsm, TsmCliInfo* info) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t || !info) return false;
   FillInfoLocked(t, info);
   return true;
 }
 
 bool TsmCliBufTake(CliTsm* tsm, PduDesc* out) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t || !out) return false;
   *out = t->data;
   PduDescClear(&t->data);
@@ -459,8 +488,8 @@ bool TsmCliBufTake(CliTsm* tsm, PduDesc* out) {
 }
 
 int32_t TsmCliUserWordSwap(CliTsm* tsm, int32_t expected, int32_t value) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return TSM_NOT_IN_USE;
   int32_t was = t->user_word;
   if (was == expected) t->user_word = value;
@@ -468,8 +497,8 @@ int32_t TsmCliUserWordSwap(CliTsm* tsm, int32_t expected, int32_t value) {
 }
 
 bool TsmCliRelease(CliTsm* tsm) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return false;
   t->user_word = 0;
   if (!ApplyLocked(t, CLI_EV_RELEASE)) return false;
@@ -480,13 +509,15 @@ bool TsmCliRelease(CliTsm* tsm) {
   // free list: it is only moments away, so wait for it. The slot is then
   // free when this returns, and a completion's callback may start the next
   // request in it.
-  if (t->state == CLI_FREE) t->wake.Wait(lock, [t] { return !t->sending || t->ack_pending; });
+  if (t->state == CLI_FREE)
+    t->wake.Wait(
+        lock, [t]() PLAT_REQUIRES(g_tsml.cli_pool_lock) { return !t->sending || t->ack_pending; });
   return true;
 }
 
 bool TsmCliReleaseUnconfirmed(CliTsm* tsm) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return false;
   return ApplyLocked(t, CLI_EV_RELEASE_UNCONFIRMED);
 }
@@ -495,8 +526,8 @@ bool CliOnAck(IpcMsg* m) {
   std::span<const uint8_t> h = IpcMsgData(m);
   const uint16_t kind = IpcGet16(h, IPC_OFF_KIND);
   const uint16_t status = IpcGet16(h, IPC_OFF_STATUS);
-  PlatUncheckedLock lock;
-  CliTsm* t = FindForMessage(h, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = FindForMessage(h);
   if (!t) return false;
   const bool ok = status == IPC_DAEMON_OK;
   CliEvent ev = kind == IPC_KIND_CONF_REQUEST
@@ -523,8 +554,8 @@ bool CliOnAck(IpcMsg* m) {
 
 bool CliOnConfirmation(IpcMsg* m) {
   std::span<const uint8_t> h = IpcMsgData(m);
-  PlatUncheckedLock lock;
-  CliTsm* t = FindForMessage(h, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = FindForMessage(h);
   if (!t) return false;
   uint32_t before = t->state;
   if (before == CLI_ABANDONED) {
@@ -547,7 +578,9 @@ bool CliOnConfirmation(IpcMsg* m) {
     ChainLocked(t);
     return true;
   }
-  DeliverLocked(t, &lock);
+  const bool async = DeliverLocked(t);
+  lock.unlock();
+  WakeDelivered(t, async);
   return true;
 }
 
@@ -560,8 +593,8 @@ void CliWakeChained() {
   first->wake.NotifyAll();
 }
 
-// Link loss for client TSMs: every waiter of every state returns, with the
-// link's status as the send result or as the confirmation's outcome.
+// Every waiter of every state returns, with the link's status as the send
+// result or as the confirmation's outcome.
 void TsmlCliFailAllLocked() {
   // Every sender is woken here, those on the wake chain too.
   for (CliTsm* t = nullptr; UnchainLocked(&t, 1) != 0;) {
@@ -577,7 +610,7 @@ void TsmlCliFailAllLocked() {
     t->ack_pending = 0;
     if ((before == CLI_AWAIT_CONF || before == CLI_CANCEL_SENT) && t->state == CLI_CONFIRMED) {
       t->outcome = IPC_STATUS_NO_LINK;
-      DeliverLocked(t);
+      WakeDelivered(t, DeliverLocked(t));
     } else {
       t->wake.NotifyAll();
     }

@@ -50,69 +50,15 @@ class TsmlSem {
   uint32_t count_ PLAT_GUARDED_BY(m_) = 0;
 };
 
-struct CliTsm {
-  CliTsm* next;
-  uint32_t priority;
-  char tag[5];
-  uint32_t index;
-  uint32_t identifier;
-  LinkAddress local;
-  LinkAddress remote;
-  uint8_t service;
-  uint32_t apdu_length;
-  uint32_t segmentation;
-  uint32_t max_segs_accepted;
-  uint8_t window_size;
-  uint32_t seg_timeout;
-  uint32_t max_segs_to_send;
-  PduDesc data;
-  int32_t user_word;
-  uint32_t send_result;
-  uint32_t state;
-  uint32_t apdu_timeout;
-  uint32_t retries;
-  uint32_t outcome;
-  // Wakes waiters on this TSM; they wait on its state under the client-pool
-  // lock, so a wake-up is never lost, doubled or left for the next user.
-  PlatCondition wake;
-  void* context;
-  uint8_t async;
-  uint8_t sending;
-  uint8_t ack_pending;  // a send of this TSM awaits its acknowledgement
-  // Its sender waits on through to the confirmation: an acknowledgement
-  // that leaves it awaiting one does not wake the sender.
-  uint8_t send_waits_conf;
-  // Confirmed, its sender still to be woken: on the wake chain (below).
-  uint8_t chained;
-  CliTsm* wake_next;
-};
-
-struct SrvTsm {
-  SrvTsm* next;
-  uint32_t priority;
-  char tag[5];
-  uint32_t index;
-  uint32_t identifier;
-  LinkAddress local;
-  LinkAddress remote;
-  uint8_t service;
-  uint32_t max_apdu;
-  uint32_t segmentation;
-  uint32_t max_segs_accepted;
-  uint32_t own_max_segs;
-  void* decoded;
-  PduDesc data;
-  int32_t user_word;
-  uint8_t flag;
-  uint32_t state;
-};
-
 // Four priority levels, first in first out within a level, level 3 first.
 template <typename T>
 struct TsmlQueue {
   std::array<T*, 4> head{};
   std::array<T*, 4> tail{};
 };
+
+struct CliTsm;
+struct SrvTsm;
 
 struct TsmlState {
   // Lock order. Take them only in these orders, never the reverse:
@@ -123,8 +69,8 @@ struct TsmlState {
   // No pool lock is held across PipeWrite or a wait for the daemon, and
   // defaults_lock is never held across a control exchange.
   //
-  // The pool locks are handed from the functions that find a TSM to their
-  // callers (PlatUncheckedLock), so what they guard carries no annotations.
+  // A caller takes a pool's lock itself and then finds the TSM in it
+  // (CliInUse, SrvInUse, the FindForMessage of each side).
   PlatMutex daemon_request_lock PLAT_ACQUIRED_BEFORE(cli_pool_lock);  // one control exchange
   // Client TSMs, their free list, the async queue.
   PlatMutex cli_pool_lock PLAT_ACQUIRED_BEFORE(srv_pool_lock, defaults_lock);
@@ -134,26 +80,26 @@ struct TsmlState {
   PlatMutex control_lock;
   std::condition_variable control_replied;
 
-  // Pools.
-  std::unique_ptr<CliTsm[]> cli_pool;
-  uint32_t cli_pool_size = 0;
-  CliTsm* cli_free = nullptr;
+  // Pools: each, its slots, its free list and its queues under its lock.
+  std::unique_ptr<CliTsm[]> cli_pool PLAT_GUARDED_BY(cli_pool_lock);
+  uint32_t cli_pool_size PLAT_GUARDED_BY(cli_pool_lock) = 0;
+  CliTsm* cli_free PLAT_GUARDED_BY(cli_pool_lock) = nullptr;
   // Confirmed TSMs whose senders wait in their sends, in the order
   // confirmed, under cli_pool_lock. The reader wakes the first once the
   // frames it has read are all handled, and that sender wakes the others:
   // the reader, through which every answer goes, pays for one wake-up of
   // another core per read instead of one per answer.
-  CliTsm* wake_first = nullptr;
-  CliTsm* wake_last = nullptr;
-  std::unique_ptr<SrvTsm[]> srv_pool;
-  uint32_t srv_pool_size = 0;
+  CliTsm* wake_first PLAT_GUARDED_BY(cli_pool_lock) = nullptr;
+  CliTsm* wake_last PLAT_GUARDED_BY(cli_pool_lock) = nullptr;
+  std::unique_ptr<SrvTsm[]> srv_pool PLAT_GUARDED_BY(srv_pool_lock);
+  uint32_t srv_pool_size PLAT_GUARDED_BY(srv_pool_lock) = 0;
   void* conf_param_pool PLAT_GUARDED_BY(conf_param_lock) = nullptr;
 
   // Queues and their worker semaphores.
-  TsmlQueue<SrvTsm> srv_queue;
-  TsmlQueue<SrvTsm> srv_multi_queue;
-  TsmlQueue<IpcMsg> unconf_queue;
-  TsmlQueue<CliTsm> async_queue;
+  TsmlQueue<SrvTsm> srv_queue PLAT_GUARDED_BY(srv_pool_lock);
+  TsmlQueue<SrvTsm> srv_multi_queue PLAT_GUARDED_BY(srv_pool_lock);
+  TsmlQueue<IpcMsg> unconf_queue PLAT_GUARDED_BY(srv_pool_lock);
+  TsmlQueue<CliTsm> async_queue PLAT_GUARDED_BY(cli_pool_lock);
   TsmlSem srv_sem, srv_multi_sem, unconf_sem, async_sem;
   std::atomic<uint32_t> active_srv{0};
 
@@ -206,6 +152,67 @@ struct TsmlState {
 // calls in flight still wait on these semaphores and read these pools then.
 extern TsmlState& g_tsml;
 
+// A TSM's fields are its pool's lock's: the client pool's, the server
+// pool's. Only a TSM's wake is used with the lock left (after a wake-up
+// made outside it, a waiter only looks at its state again).
+struct CliTsm {
+  CliTsm* next PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t priority PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  char tag[5] PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t index PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t identifier PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  LinkAddress local PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  LinkAddress remote PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t service PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t apdu_length PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t segmentation PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t max_segs_accepted PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t window_size PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t seg_timeout PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t max_segs_to_send PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  PduDesc data PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  int32_t user_word PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t send_result PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t state PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t apdu_timeout PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t retries PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t outcome PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  // Wakes waiters on this TSM; they wait on its state under the client-pool
+  // lock, so a wake-up is never lost, doubled or left for the next user.
+  PlatCondition wake;
+  void* context PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t async PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t sending PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t ack_pending
+      PLAT_GUARDED_BY(g_tsml.cli_pool_lock);  // a send of this TSM awaits its acknowledgement
+  // Its sender waits on through to the confirmation: an acknowledgement
+  // that leaves it awaiting one does not wake the sender.
+  uint8_t send_waits_conf PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  // Confirmed, its sender still to be woken: on the wake chain (below).
+  uint8_t chained PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  CliTsm* wake_next PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+};
+
+struct SrvTsm {
+  SrvTsm* next PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t priority PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  char tag[5] PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t index PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t identifier PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  LinkAddress local PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  LinkAddress remote PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint8_t service PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t max_apdu PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t segmentation PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t max_segs_accepted PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t own_max_segs PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  void* decoded PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  PduDesc data PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  int32_t user_word PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint8_t flag PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t state PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+};
+
 // --- shared internals -------------------------------------------------------
 
 // Every message field is read and written through the frame codec
@@ -213,51 +220,40 @@ extern TsmlState& g_tsml;
 // frame carries (IpcMsgData: a field beyond them reads as 0), one being
 // built as its whole area (IpcMsgArea).
 
-// The pointer check behind TsmCliLock and TsmSrvLock: a slot boundary inside
-// its pool and the in-use tag. On success `lock` holds the pool lock.
+// Whether a pointer handed in from another layer is a slot boundary inside
+// its pool (the pointer's value alone: the caller checks the slot's tag).
 template <typename T>
-T* TsmSlotLocked(T* tsm, T* pool, uint32_t count, const char (&tag)[5], PlatMutex& poolLock,
-                 PlatUncheckedLock& lock) {
-  lock = PlatUncheckedLock(poolLock);
+bool TsmIsSlot(const T* tsm, const T* pool, uint32_t count) {
   auto a = reinterpret_cast<uintptr_t>(tsm);
   auto b = reinterpret_cast<uintptr_t>(pool);
-  bool slot = pool && a >= b && a < b + size_t(count) * sizeof(T) && (a - b) % sizeof(T) == 0;
-  if (!slot || std::memcmp(tsm->tag, tag, sizeof tag) != 0) {
-    lock.unlock();
-    return nullptr;
-  }
-  return tsm;
+  return pool && a >= b && a < b + size_t(count) * sizeof(T) && (a - b) % sizeof(T) == 0;
 }
 
-// The TSM a daemon message names by its index and identifier. On success
-// `lock` holds the pool lock; none (after a log line) for an index outside
-// the pool or another identifier, and none when that side is closed.
+// The slot a daemon message names by its index; none, after a log line, for
+// an index outside the pool. The caller checks the identifier.
 template <typename T>
-T* TsmFindForMessage(std::span<const uint8_t> m, T* pool, uint32_t count,
-                     const std::atomic<bool>& closed, PlatMutex& poolLock,
-                     PlatUncheckedLock& lock) {
+T* TsmSlotForMessage(std::span<const uint8_t> m, T* pool, uint32_t count) {
   const uint32_t index = IpcGet32(m, IPC_OFF_TSM_INDEX);
-  const uint32_t id = IpcGet32(m, IPC_OFF_TSM_ID);
   if (index >= count) {
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: TSM index = %lu out of range, userID=%u",
            static_cast<unsigned long>(index), g_tsml.user_id.load());
     return nullptr;
   }
-  lock = PlatUncheckedLock(poolLock);
-  if (closed) return nullptr;
-  T* t = &pool[index];
-  if (t->identifier != id) {
-    OsaLog(OSA_LOG_ERROR, "TSML(High): Unexpected TSM identifier = %lu",
-           static_cast<unsigned long>(id));
-    return nullptr;
-  }
-  return t;
+  return &pool[index];
 }
+void TsmLogUnexpectedId(uint32_t id);
+
+// A TSM pointer handed in from another layer, when it is a TSM in use; its
+// pool's lock is taken first, and held for as long as the TSM is used.
+CliTsm* CliInUse(CliTsm* tsm) PLAT_REQUIRES(g_tsml.cli_pool_lock);
+SrvTsm* SrvInUse(SrvTsm* tsm) PLAT_REQUIRES(g_tsml.srv_pool_lock);
 
 // Free a client TSM (client-pool lock held); it goes on the free list unless
 // its sender is still inside its send.
-void CliFreeLocked(CliTsm* tsm);
-void SrvFreeLocked(SrvTsm* tsm);
+void CliFreeLocked(CliTsm* tsm) PLAT_REQUIRES(g_tsml.cli_pool_lock);
+void SrvFreeLocked(SrvTsm* tsm) PLAT_REQUIRES(g_tsml.srv_pool_lock);
+// Link loss for client TSMs (TsmlFailAll).
+void TsmlCliFailAllLocked() PLAT_REQUIRES(g_tsml.cli_pool_lock);
 
 bool CliOnAck(IpcMsg* m);           // cancel, confirmed and unconfirmed request
 bool CliOnConfirmation(IpcMsg* m);  // confirmation

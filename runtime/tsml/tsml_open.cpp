@@ -33,11 +33,17 @@ bool OlderServicePresent(char (&path)[512]) {
 }
 
 void PoolsFree() {
-  g_tsml.cli_pool.reset();
-  g_tsml.cli_pool_size = 0;
-  g_tsml.cli_free = nullptr;
-  g_tsml.srv_pool.reset();
-  g_tsml.srv_pool_size = 0;
+  {
+    PlatMutexGuard c(g_tsml.cli_pool_lock);
+    g_tsml.cli_pool.reset();
+    g_tsml.cli_pool_size = 0;
+    g_tsml.cli_free = nullptr;
+  }
+  {
+    PlatMutexGuard s(g_tsml.srv_pool_lock);
+    g_tsml.srv_pool.reset();
+    g_tsml.srv_pool_size = 0;
+  }
   PlatMutexGuard g(g_tsml.defaults_lock);
   g_tsml.pids.reset();
   g_tsml.pid_count = 0;
@@ -52,21 +58,29 @@ bool PoolsMake(const TsmlOpenRecord& rec) {
   std::unique_ptr<uint32_t[]> pids;
   if (rec.max_process_ids > 0) pids.reset(new (std::nothrow) uint32_t[rec.max_process_ids]);
   if (!cli || !srv || (rec.max_process_ids > 0 && !pids)) return false;
-  for (uint32_t i = 0; i < rec.cli_tsm_pool_size; ++i) {
-    CliTsm& t = cli[i];
-    std::memcpy(t.tag, "CLIP", 5);
-    t.index = i;
-    t.next = i + 1 < rec.cli_tsm_pool_size ? &cli[i + 1] : nullptr;
+  // No other thread sees the pools yet; their locks are taken for the
+  // analysis's sake, at no cost.
+  {
+    PlatMutexGuard c(g_tsml.cli_pool_lock);
+    for (uint32_t i = 0; i < rec.cli_tsm_pool_size; ++i) {
+      CliTsm& t = cli[i];
+      std::memcpy(t.tag, "CLIP", 5);
+      t.index = i;
+      t.next = i + 1 < rec.cli_tsm_pool_size ? &cli[i + 1] : nullptr;
+    }
+    g_tsml.cli_free = &cli[0];
+    g_tsml.cli_pool = std::move(cli);
+    g_tsml.cli_pool_size = rec.cli_tsm_pool_size;
   }
-  for (uint32_t i = 0; i < rec.srv_tsm_pool_size; ++i) {
-    std::memcpy(srv[i].tag, "SRVP", 5);
-    srv[i].index = i;
+  {
+    PlatMutexGuard s(g_tsml.srv_pool_lock);
+    for (uint32_t i = 0; i < rec.srv_tsm_pool_size; ++i) {
+      std::memcpy(srv[i].tag, "SRVP", 5);
+      srv[i].index = i;
+    }
+    g_tsml.srv_pool = std::move(srv);
+    g_tsml.srv_pool_size = rec.srv_tsm_pool_size;
   }
-  g_tsml.cli_free = &cli[0];
-  g_tsml.cli_pool = std::move(cli);
-  g_tsml.cli_pool_size = rec.cli_tsm_pool_size;
-  g_tsml.srv_pool = std::move(srv);
-  g_tsml.srv_pool_size = rec.srv_tsm_pool_size;
   PlatMutexGuard g(g_tsml.defaults_lock);
   g_tsml.pids = std::move(pids);
   g_tsml.pid_capacity = rec.max_process_ids;
@@ -186,10 +200,16 @@ bool TsmlLinkInit() {
   g_tsml.srv_multi_sem.Reset();
   g_tsml.unconf_sem.Reset();
   g_tsml.async_sem.Reset();
-  g_tsml.srv_queue = {};
-  g_tsml.srv_multi_queue = {};
-  g_tsml.unconf_queue = {};
-  g_tsml.async_queue = {};
+  {
+    PlatMutexGuard c(g_tsml.cli_pool_lock);
+    g_tsml.async_queue = {};
+  }
+  {
+    PlatMutexGuard s(g_tsml.srv_pool_lock);
+    g_tsml.srv_queue = {};
+    g_tsml.srv_multi_queue = {};
+    g_tsml.unconf_queue = {};
+  }
   {
     PlatMutexGuard g(g_tsml.control_lock);
     g_tsml.pending_kind = 0;
@@ -365,8 +385,21 @@ bool TsmlDrain() {
   return true;
 }
 
+namespace {
+
+bool PoolsMade() {
+  {
+    PlatMutexGuard c(g_tsml.cli_pool_lock);
+    if (g_tsml.cli_pool) return true;
+  }
+  PlatMutexGuard s(g_tsml.srv_pool_lock);
+  return g_tsml.srv_pool != nullptr;
+}
+
+}  // namespace
+
 void TsmlClose() {
-  if (!g_tsml.cli_pool && !g_tsml.srv_pool) return;
+  if (!PoolsMade()) return;
   TsmlMarkClosed();
   TlIPCClose();
   PoolsFree();

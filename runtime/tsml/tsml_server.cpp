@@ -6,8 +6,6 @@
 #include "runtime/osa/osa.h"
 #include "runtime/tsml/tsml_internal.h"
 
-void TsmlCliFailAllLocked();
-
 namespace {
 
 void LogSrvState(const char* what, uint32_t state) {
@@ -17,9 +15,16 @@ void LogSrvState(const char* what, uint32_t state) {
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: Invalid %s from Low in TSM state=%u", what, state);
 }
 
-SrvTsm* FindForMessage(std::span<const uint8_t> m, PlatUncheckedLock& lock) {
-  return TsmFindForMessage(m, g_tsml.srv_pool.get(), g_tsml.srv_pool_size, g_tsml.srv_closed,
-                           g_tsml.srv_pool_lock, lock);
+// As the client side's (tsml_client.cpp).
+SrvTsm* FindForMessage(std::span<const uint8_t> m) PLAT_REQUIRES(g_tsml.srv_pool_lock) {
+  SrvTsm* t = TsmSlotForMessage(m, g_tsml.srv_pool.get(), g_tsml.srv_pool_size);
+  if (!t || g_tsml.srv_closed) return nullptr;
+  const uint32_t id = IpcGet32(m, IPC_OFF_TSM_ID);
+  if (t->identifier != id) {
+    TsmLogUnexpectedId(id);
+    return nullptr;
+  }
+  return t;
 }
 
 // The services a server-multi delivery thread takes.
@@ -33,7 +38,7 @@ bool IsMultiService(uint8_t service) {
 constexpr uint32_t kAnySegments = 0xFFFFFFFFu;
 constexpr uint32_t kMostSegments = 65535;
 
-uint32_t OwnMaxSegsLocked() {
+uint32_t OwnMaxSegs() {
   PlatMutexGuard d(g_tsml.defaults_lock);
   return g_tsml.max_segs_to_send ? g_tsml.max_segs_to_send : g_tsml.max_segs_accepted;
 }
@@ -54,16 +59,10 @@ bool OnRequest(IpcMsg* m) {
            IPC_KIND_CONF_INDICATION, g_tsml.user_id.load());
     return false;
   }
-  const uint32_t index = head.tsm_index;
-  if (index >= g_tsml.srv_pool_size) {
-    OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: TSM index = %lu out of range, userID=%u",
-           static_cast<unsigned long>(index), g_tsml.user_id.load());
-    return false;
-  }
-  uint32_t ownMax = OwnMaxSegsLocked();
-  PlatUncheckedLock lock(g_tsml.srv_pool_lock);
-  if (g_tsml.srv_closed) return false;
-  SrvTsm* t = &g_tsml.srv_pool[index];
+  uint32_t ownMax = OwnMaxSegs();
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = TsmSlotForMessage(h, g_tsml.srv_pool.get(), g_tsml.srv_pool_size);
+  if (!t || g_tsml.srv_closed) return false;
   if (SrvTransition(t->state, SRV_EV_REQUEST).action == TsmAction::Reject) {
     LogSrvState("Request", t->state);
     return false;
@@ -93,7 +92,7 @@ bool OnRequest(IpcMsg* m) {
 
 bool OnUnconfirmed(IpcMsg* m) {
   const uint32_t p = IpcGet8(IpcMsgData(m), IPC_OFF_PRIORITY) & 3;
-  PlatUncheckedLock lock(g_tsml.srv_pool_lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
   if (g_tsml.srv_closed) return false;
   IpcMsgSetNext(m, nullptr);
   auto& q = g_tsml.unconf_queue;
@@ -107,7 +106,7 @@ bool OnUnconfirmed(IpcMsg* m) {
   return true;
 }
 
-IpcMsg* PopUnconfirmedLocked() {
+IpcMsg* PopUnconfirmedLocked() PLAT_REQUIRES(g_tsml.srv_pool_lock) {
   auto& q = g_tsml.unconf_queue;
   for (int p = 3; p >= 0; --p) {
     IpcMsg* m = q.head[p];
@@ -121,8 +120,8 @@ IpcMsg* PopUnconfirmedLocked() {
 }
 
 bool OnAbort(IpcMsg* m) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = FindForMessage(IpcMsgData(m), lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = FindForMessage(IpcMsgData(m));
   if (!t) return false;
   TsmStep s = SrvTransition(t->state, SRV_EV_ABORT);
   if (s.action == TsmAction::Reject) {
@@ -140,8 +139,8 @@ bool OnAbort(IpcMsg* m) {
 }
 
 bool OnDropAck(IpcMsg* m) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = FindForMessage(IpcMsgData(m), lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = FindForMessage(IpcMsgData(m));
   if (!t) return false;
   if (SrvTransition(t->state, SRV_EV_DROP_ACK).action == TsmAction::Reject) {
     LogSrvState("ReqACK", t->state);
@@ -156,8 +155,8 @@ bool OnDropAck(IpcMsg* m) {
 bool OnResponseAck(IpcMsg* m) {
   std::span<const uint8_t> h = IpcMsgData(m);
   {
-    PlatUncheckedLock lock;
-    SrvTsm* t = FindForMessage(h, lock);
+    PlatMutexGuard lock(g_tsml.srv_pool_lock);
+    SrvTsm* t = FindForMessage(h);
     if (!t) return false;
     SrvEvent ev = IpcGet16(h, IPC_OFF_STATUS) == IPC_DAEMON_OK ? SRV_EV_RESPONSE_ACK_OK
                                                                : SRV_EV_RESPONSE_ACK_FAIL;
@@ -175,14 +174,15 @@ bool OnResponseAck(IpcMsg* m) {
 }
 
 // Makes m the drop of a server TSM, which then awaits its acknowledgement.
-void WriteDropLocked(IpcMsg* m, SrvTsm* t) {
+void WriteDropLocked(IpcMsg* m, SrvTsm* t) PLAT_REQUIRES(g_tsml.srv_pool_lock) {
   IpcHeaderWrite(IpcMsgArea(m),
                  IpcMsgHeader{IPC_KIND_SERVER_DROP, IPC_DAEMON_OK, t->index, t->identifier, {}});
   t->state = SRV_DROP_SENT;
 }
 
 // The common wait of the server and server-multi delivery threads.
-int SrvQueueWait(TsmlSem& sem, TsmlQueue<SrvTsm>& q, SrvTsm** out, int32_t timeoutMs) {
+int SrvQueueWait(bool multi, SrvTsm** out, int32_t timeoutMs) {
+  TsmlSem& sem = multi ? g_tsml.srv_multi_sem : g_tsml.srv_sem;
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
   bool got = sem.Wait(timeoutMs);
   if (g_tsml.closing) {
@@ -190,8 +190,8 @@ int SrvQueueWait(TsmlSem& sem, TsmlQueue<SrvTsm>& q, SrvTsm** out, int32_t timeo
     return IPC_STATUS_CLOSING;
   }
   if (!got) return IPC_STATUS_WAIT_TIMEOUT;
-  PlatUncheckedLock lock(g_tsml.srv_pool_lock);
-  SrvTsm* t = QueuePop(q, &SrvTsm::next);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = QueuePop(multi ? g_tsml.srv_multi_queue : g_tsml.srv_queue, &SrvTsm::next);
   if (!t) return IPC_STATUS_QUEUE_EMPTY;
   *out = t;
   if (t->state == SRV_QUEUED) {
@@ -224,14 +224,19 @@ void SrvFreeLocked(SrvTsm* t) {
   t->state = SRV_FREE;
 }
 
-SrvTsm* TsmSrvLock(SrvTsm* tsm, PlatUncheckedLock& lock) {
-  return TsmSlotLocked(tsm, g_tsml.srv_pool.get(), g_tsml.srv_pool_size, "SRVA",
-                       g_tsml.srv_pool_lock, lock);
+SrvTsm* SrvInUse(SrvTsm* tsm) {
+  const bool slot = TsmIsSlot(tsm, g_tsml.srv_pool.get(), g_tsml.srv_pool_size);
+  return slot && std::memcmp(tsm->tag, "SRVA", sizeof tsm->tag) == 0 ? tsm : nullptr;
+}
+
+void TsmLogUnexpectedId(uint32_t id) {
+  OsaLog(OSA_LOG_ERROR, "TSML(High): Unexpected TSM identifier = %lu",
+         static_cast<unsigned long>(id));
 }
 
 int32_t TsmSrvState(SrvTsm* tsm) {
-  PlatUncheckedLock lock;
-  return TsmSrvLock(tsm, lock) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
+  PlatMutexGuard lock(g_tsml.srv_pool_lock);
+  return SrvInUse(tsm) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
 }
 
 void PipeRead(IpcConnection* c, IpcMsg* m) {
@@ -339,16 +344,13 @@ int TsmlUnconfirmedWait(IpcMsg** out, int32_t timeoutMs) {
   return IPC_STATUS_OK;
 }
 
-int TsmlSrvWait(SrvTsm** out, int32_t timeoutMs) {
-  return SrvQueueWait(g_tsml.srv_sem, g_tsml.srv_queue, out, timeoutMs);
-}
+int TsmlSrvWait(SrvTsm** out, int32_t timeoutMs) { return SrvQueueWait(false, out, timeoutMs); }
 
-int TsmlSrvMultiWait(SrvTsm** out, int32_t timeoutMs) {
-  return SrvQueueWait(g_tsml.srv_multi_sem, g_tsml.srv_multi_queue, out, timeoutMs);
-}
+int TsmlSrvMultiWait(SrvTsm** out, int32_t timeoutMs) { return SrvQueueWait(true, out, timeoutMs); }
 
 // Never more than the link sends, and never wrapped.
-uint32_t TsmSrvMaxPayloadLocked(const SrvTsm* t, uint8_t* segmented) {
+uint32_t TsmSrvMaxPayloadLocked(const SrvTsm* t, uint8_t* segmented)
+    PLAT_REQUIRES(g_tsml.srv_pool_lock) {
   uint32_t n = t->max_segs_accepted;
   if (n == 0 || n == kAnySegments || n > t->own_max_segs) n = t->own_max_segs;
   uint64_t room;
@@ -363,8 +365,8 @@ uint32_t TsmSrvMaxPayloadLocked(const SrvTsm* t, uint8_t* segmented) {
 }
 
 bool TsmSrvInfoGet(SrvTsm* tsm, TsmSrvInfo* info) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t || !info) return false;
   info->local = t->local;
   info->remote = t->remote;
@@ -378,15 +380,15 @@ bool TsmSrvInfoGet(SrvTsm* tsm, TsmSrvInfo* info) {
 }
 
 uint32_t TsmSrvMaxPayload(SrvTsm* tsm) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   uint8_t seg = 0;
   return t ? TsmSrvMaxPayloadLocked(t, &seg) : 0;
 }
 
 bool TsmSrvBufTake(SrvTsm* tsm, PduDesc* out) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) return false;
   if (out)
     *out = t->data;
@@ -397,8 +399,8 @@ bool TsmSrvBufTake(SrvTsm* tsm, PduDesc* out) {
 }
 
 bool TsmSrvBufSet(SrvTsm* tsm, PduDesc* d) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t || !d) return false;
   PduDescFree(&t->data);
   t->data = *d;
@@ -407,8 +409,8 @@ bool TsmSrvBufSet(SrvTsm* tsm, PduDesc* d) {
 }
 
 bool TsmSrvBufPeek(SrvTsm* tsm, const uint8_t** data, uint32_t* length, int32_t expected) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t || t->user_word != expected) return false;
   if (data) *data = t->data.data;
   if (length) *length = t->data.length;
@@ -416,8 +418,8 @@ bool TsmSrvBufPeek(SrvTsm* tsm, const uint8_t** data, uint32_t* length, int32_t 
 }
 
 int32_t TsmSrvUserWordSwap(SrvTsm* tsm, int32_t expected, int32_t value) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) return TSM_NOT_IN_USE;
   int32_t was = t->user_word;
   if (was == expected) t->user_word = value;
@@ -425,8 +427,8 @@ int32_t TsmSrvUserWordSwap(SrvTsm* tsm, int32_t expected, int32_t value) {
 }
 
 int32_t TsmSrvUserWordSwapBlock(SrvTsm* tsm, int32_t expected, int32_t value, void* decoded) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) return TSM_NOT_IN_USE;
   int32_t was = t->user_word;
   if (was == expected) {
@@ -437,8 +439,8 @@ int32_t TsmSrvUserWordSwapBlock(SrvTsm* tsm, int32_t expected, int32_t value, vo
 }
 
 int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) {
     PduDescFree(d);
     return IPC_STATUS_INVALID_PARAMETER;
@@ -470,8 +472,8 @@ int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
   // A response refused or lost on the way leaves the request with the
   // application, which may answer it again.
   if (status != IPC_STATUS_OK) {
-    PlatUncheckedLock again;
-    if (TsmSrvLock(tsm, again) && tsm->state == SRV_RESP_SENT) tsm->state = SRV_TAKEN;
+    PlatMutexGuard again(g_tsml.srv_pool_lock);
+    if (SrvInUse(tsm) && tsm->state == SRV_RESP_SENT) tsm->state = SRV_TAKEN;
   }
   return status;
 }
@@ -479,8 +481,8 @@ int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
 int TsmlSrvDiscard(SrvTsm* tsm) {
   IpcMsg* m = IpcMsgAlloc(0);
   if (!m) return IPC_STATUS_NO_MEMORY;
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) {
     IpcMsgFree(m);
     return IPC_STATUS_INVALID_PARAMETER;

@@ -50,7 +50,7 @@ class IpcTransportRead : public ::testing::Test {
     close(notASocket);
   }
 
-  IpcMsg* Read(IpcReadError* error = nullptr) { return IpcReadFrameLocked(t_, error); }
+  IpcMsg* Read(IpcReadError* error = nullptr) { return IpcTransportReadFrame(t_, error); }
 
   // Reads one frame and checks it is the message given, then frees it.
   void ExpectFrame(const IpcBytes& message, bool fromPool) {
