@@ -122,7 +122,7 @@ bool Relocatable(const AsnDatatype* row) {
     case -3:
       return true;
   }
-  return row->decodedSize == nullptr || row->size < 0;
+  return row->decoded_size == nullptr || row->size < 0;
 }
 
 bool Overlap(const void* a, uint32_t na, const void* b, uint32_t nb) {
@@ -150,7 +150,7 @@ bool VelmoraAnyValueCopyData(VelmoraAnyValue* dst, const VelmoraAnyValue* src) {
   // refusal writes nothing.
   auto* base = static_cast<uint8_t*>(dst->buffer);
   const auto* from = static_cast<const uint8_t*>(src->buffer);
-  bool parts = row->size > 0 && row->decodedSize != nullptr;
+  bool parts = row->size > 0 && row->decoded_size != nullptr;
   parts = parts || src->type < ASN_TYPE_ANY;  // raw octets
   uintptr_t low = reinterpret_cast<uintptr_t>(base) + fixed;
   uintptr_t top = reinterpret_cast<uintptr_t>(base) + dst->capacity;

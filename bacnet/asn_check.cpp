@@ -21,8 +21,8 @@ struct CheckTag {
   uint32_t length;  // value octets after the header
 };
 
-uint8_t Kind(const AsnSchemaType& row) { return row.tagKind & AsnKindMask; }
-uint8_t TagKind(const AsnSchemaType& row) { return static_cast<uint8_t>(row.tagKind); }
+uint8_t Kind(const AsnSchemaType& row) { return row.tag_kind & AsnKindMask; }
+uint8_t TagKind(const AsnSchemaType& row) { return static_cast<uint8_t>(row.tag_kind); }
 const E* Elements(const AsnSchemaType& row) { return static_cast<const E*>(row.data); }
 
 void Consume(AsnCheckReader* r, uint32_t n) {
@@ -175,11 +175,11 @@ uint32_t CheckPrimitive(AsnCheckReader* r, const AsnSchemaType& row, uint32_t ta
       const uint32_t v = BigEndian(value, length);
       const auto* range = static_cast<const uint32_t*>(row.data);
       if (range != nullptr && (v < range[0] || v > range[1])) return AsnCheckOutOfRange;
-      if ((r->elementFlags & AsnElementSelector) != 0) {
+      if ((r->element_flags & AsnElementSelector) != 0) {
         // All ones would read back as "no count expected"; any other count
         // too large to be met is a disagreement of counts.
         if (v == 0xFFFFFFFF) return AsnCheckOutOfRange;
-        r->expectedCount = static_cast<int32_t>(v);
+        r->expected_count = static_cast<int32_t>(v);
       }
       break;
     }
@@ -215,7 +215,7 @@ uint32_t CheckPrimitive(AsnCheckReader* r, const AsnSchemaType& row, uint32_t ta
       if (length > 4) return AsnCheckOutOfRange;
       const uint32_t v = BigEndian(value, length);
       if (row.bound != 0 && v >= row.bound) return AsnCheckEnumeration;
-      if ((r->elementFlags & AsnElementSelector) != 0) {
+      if ((r->element_flags & AsnElementSelector) != 0) {
         if (v == 2)
           r->conditions |= 2;
         else
@@ -272,7 +272,7 @@ int RowMismatch(const AsnCheckReader* r, uint32_t rowIndex, uint32_t depth) {
   if (TagKind(row) == AsnConstructedChoice) {
     for (uint32_t i = 0; i < row.bound; ++i) {
       const E& alt = elements[i];
-      const int m = alt.contextTag >= 0 ? TagMismatch(r, alt) : RowMismatch(r, alt.row, depth + 1);
+      const int m = alt.context_tag >= 0 ? TagMismatch(r, alt) : RowMismatch(r, alt.row, depth + 1);
       if (m != 1) return m;
     }
     return 1;
@@ -280,7 +280,7 @@ int RowMismatch(const AsnCheckReader* r, uint32_t rowIndex, uint32_t depth) {
   if (TagKind(row) == AsnConstructedSequence) {
     for (uint32_t i = 0; i < row.bound; ++i) {
       const E& e = elements[i];
-      const int m = e.contextTag >= 0 ? TagMismatch(r, e) : RowMismatch(r, e.row, depth + 1);
+      const int m = e.context_tag >= 0 ? TagMismatch(r, e) : RowMismatch(r, e.row, depth + 1);
       if (m != 1) return m;
       if ((e.flags & r->conditions & 0x03) == 0) return 1;
     }
@@ -292,8 +292,8 @@ int RowMismatch(const AsnCheckReader* r, uint32_t rowIndex, uint32_t depth) {
 int TagMismatch(const AsnCheckReader* r, const E& e) {
   if (r->remaining == 0) return 1;
   const uint8_t first = r->cursor[0];
-  if (e.contextTag >= 0) {
-    const uint32_t tag = static_cast<uint32_t>(e.contextTag);
+  if (e.context_tag >= 0) {
+    const uint32_t tag = static_cast<uint32_t>(e.context_tag);
     if (tag < 15) return (first & 0xF8) == (tag << 4 | 0x08) ? 0 : 1;
     return (first & 0xF8) == 0xF8 && r->remaining >= 2 && r->cursor[1] == tag ? 0 : 1;
   }
@@ -305,9 +305,9 @@ int TagMismatch(const AsnCheckReader* r, const E& e) {
 inline int QuickMismatch(const AsnCheckReader* r, const E& e) {
   if (r->remaining == 0) return 1;
   const uint8_t first = r->cursor[0];
-  if (e.contextTag >= 0 && e.contextTag < 15)
-    return (first & 0xF8) == (static_cast<uint32_t>(e.contextTag) << 4 | 0x08) ? 0 : 1;
-  if (e.contextTag < 0 && Kind(AsnSchemaTable[e.row]) == AsnKindPrimitive)
+  if (e.context_tag >= 0 && e.context_tag < 15)
+    return (first & 0xF8) == (static_cast<uint32_t>(e.context_tag) << 4 | 0x08) ? 0 : 1;
+  if (e.context_tag < 0 && Kind(AsnSchemaTable[e.row]) == AsnKindPrimitive)
     return (first & 0xF8) == (TagKind(AsnSchemaTable[e.row]) & 0xF0) ? 0 : 1;
   return TagMismatch(r, e);
 }
@@ -320,14 +320,14 @@ bool AtTag(const AsnCheckReader* r, uint32_t tag, uint8_t low) {
 }
 
 uint32_t CheckSchemaElement(AsnCheckReader* r, const E& e) {
-  r->elementFlags = e.flags;
+  r->element_flags = e.flags;
   const bool sequenceOf = (e.flags & AsnElementSequenceOf) != 0;
-  if (e.contextTag < 0)
+  if (e.context_tag < 0)
     return sequenceOf ? AsnCheckSequenceOf(r, e.row) : AsnCheckElement(r, e.row);
   const AsnSchemaType& row = AsnSchemaTable[e.row];
   if (Kind(row) == AsnKindPrimitive && !sequenceOf)
     return CheckPrimitive(r, row, TagKind(row) >> 4, true);
-  const uint32_t tag = static_cast<uint32_t>(e.contextTag);
+  const uint32_t tag = static_cast<uint32_t>(e.context_tag);
   if (!AtTag(r, tag, 0x0E)) return AsnCheckBadEncoding;
   Consume(r, tag < 15 ? 1 : 2);
   const uint32_t result = sequenceOf ? AsnCheckSequenceOf(r, e.row) : AsnCheckElement(r, e.row);
@@ -341,9 +341,9 @@ uint32_t CheckSchemaElement(AsnCheckReader* r, const E& e) {
 // conditions; a list that a count announced must then have been announced empty.
 uint32_t Absent(AsnCheckReader* r, const E& e) {
   if ((e.flags & r->conditions & 0x03) == 0) return AsnCheckMissing;
-  if ((e.flags & AsnElementSequenceOf) != 0 && r->expectedCount != -1) {
-    const bool agree = r->expectedCount == 0;
-    r->expectedCount = -1;
+  if ((e.flags & AsnElementSequenceOf) != 0 && r->expected_count != -1) {
+    const bool agree = r->expected_count == 0;
+    r->expected_count = -1;
     if (!agree) return AsnCheckInconsistent;
   }
   return AsnCheckOk;
@@ -514,9 +514,9 @@ uint32_t CheckParameters(uint16_t root, const uint8_t* data, uint32_t length, bo
 }  // namespace
 
 void AsnCheckReaderInit(AsnCheckReader* reader, const uint8_t* data, uint32_t length) {
-  reader->expectedCount = -1;
+  reader->expected_count = -1;
   reader->conditions = 1;
-  reader->elementFlags = 0;
+  reader->element_flags = 0;
   reader->cursor = data;
   reader->remaining = data == nullptr ? 0 : length;
   reader->depth = 0;
@@ -545,9 +545,9 @@ uint32_t AsnCheckElement(AsnCheckReader* r, uint32_t rowIndex) {
 }
 
 uint32_t AsnCheckSequenceOf(AsnCheckReader* r, uint32_t rowIndex) {
-  const uint8_t flags = r->elementFlags;
-  const int32_t expected = r->expectedCount;
-  r->expectedCount = -1;
+  const uint8_t flags = r->element_flags;
+  const int32_t expected = r->expected_count;
+  r->expected_count = -1;
   uint32_t count = 0;
   while (r->remaining > 0 && !AtClosing(r)) {
     const uint32_t before = r->remaining;

@@ -27,9 +27,9 @@ inline constexpr uint32_t AsnCheckMaxDepth = 32;
 
 // The walk state; lives on the caller's stack for one check.
 struct AsnCheckReader {
-  int32_t expectedCount;  // count the next sequence-of must have; -1 none
-  uint32_t conditions;    // bit 0 always; bit 1 while the last selector enumeration held 2
-  uint8_t elementFlags;   // flags of the element being checked
+  int32_t expected_count;  // count the next sequence-of must have; -1 none
+  uint32_t conditions;     // bit 0 always; bit 1 while the last selector enumeration held 2
+  uint8_t element_flags;   // flags of the element being checked
   const uint8_t* cursor;
   uint32_t remaining;  // octets left from the cursor
   uint32_t depth;      // constructed levels entered, bounded like the any-value skip

@@ -159,7 +159,7 @@ uint32_t CheckedValue(const AsnDatatype* row, const uint8_t* p, const uint8_t* e
 }
 
 uint32_t ElementSize(const AsnDatatype* row, const uint8_t* p, const uint8_t* end) {
-  return row->decodedSize ? row->decodedSize(p, uint32_t(end - p)) : uint32_t(row->size);
+  return row->decoded_size ? row->decoded_size(p, uint32_t(end - p)) : uint32_t(row->size);
 }
 
 // Count and, when sized, decoded size of the first value or of all, in one
@@ -186,7 +186,7 @@ bool Measuring(const VelmoraAnyValue* value, const VelmoraAllocator* allocator) 
 }
 
 bool Known(const AsnValueWalk* walk, const AsnDatatype* row, const uint8_t* data, uint32_t length) {
-  return walk->list == data && walk->listLength == length && walk->listCode == row->code;
+  return walk->list == data && walk->list_length == length && walk->list_code == row->code;
 }
 
 // Checked octets of a list of the row's values: a value's extent is what
@@ -200,9 +200,9 @@ AsnMeasured MeasureChecked(const AsnDatatype* row, const uint8_t* data, uint32_t
     uint32_t size = 0;
     uint32_t n = 0;
     if (sized) {
-      walk->measuredAt = nullptr;
+      walk->measured_at = nullptr;
       size = ElementSize(row, p, end);
-      if (walk->measuredAt == p) n = walk->measuredLength;
+      if (walk->measured_at == p) n = walk->measured_length;
     }
     if (n == 0) n = CheckedValue(row, p, end);
     if (n == 0) break;
@@ -216,15 +216,15 @@ AsnMeasured MeasureChecked(const AsnDatatype* row, const uint8_t* data, uint32_t
 // The list measured through the walk, or what the walk already holds of it.
 AsnMeasured MeasureList(const AsnDatatype* row, const uint8_t* data, uint32_t length, bool sized,
                         AsnValueWalk* walk) {
-  if (Known(walk, row, data, length)) return walk->listMeasured;
+  if (Known(walk, row, data, length)) return walk->list_measured;
   const AsnMeasured m = AsnWalkChecked(walk, row, data, length)
                             ? MeasureChecked(row, data, length, sized, walk)
                             : Measure(row, data, length, true, sized);
   if (sized) {
     walk->list = data;
-    walk->listLength = length;
-    walk->listCode = row->code;
-    walk->listMeasured = m;
+    walk->list_length = length;
+    walk->list_code = row->code;
+    walk->list_measured = m;
   }
   return m;
 }
@@ -250,7 +250,7 @@ int32_t Decode(const AsnDatatype* row, const uint8_t* data, uint32_t length, Vel
 
 int32_t DecodeOwn(const AsnDatatype* row, const uint8_t* data, uint32_t length,
                   VelmoraAnyValue* value, VelmoraAllocator* allocator, bool list) {
-  if (row && row->decodedSize && value && Measuring(value, allocator) && !AsnCurrentWalk())
+  if (row && row->decoded_size && value && Measuring(value, allocator) && !AsnCurrentWalk())
     return DecodeWithWalk(row, data, length, value, allocator, list);
   return Decode(row, data, length, value, allocator, list);
 }

@@ -17,7 +17,7 @@ struct AsnDatatype {
   int32_t size;  // bytes of one element; -1 for a variable-size datatype
   AsnVariableDecoder decode;
   AsnEncoder encode;
-  AsnDecodedSizeFn decodedSize;  // present where a decoded value has variable parts
+  AsnDecodedSizeFn decoded_size;  // present where a decoded value has variable parts
 };
 
 template <AsnDecoder F>

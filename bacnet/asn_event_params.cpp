@@ -223,7 +223,8 @@ void WalkConstructed(int32_t constructed, AsnCursor* one, E* e, AsnCarver* carve
   if (!contents) return;
   const AsnDatatype* row = AsnDatatypeFind(constructed);
   if (!carver->decode) {
-    if (row->decodedSize) carver->taken += row->decodedSize(contents, length) - uint32_t(row->size);
+    if (row->decoded_size)
+      carver->taken += row->decoded_size(contents, length) - uint32_t(row->size);
     return;
   }
   AsnCursor inner = AsnCursorOverConst(contents, length);

@@ -13,13 +13,13 @@ const AsnPropertyEntry* FindEntry(std::span<const AsnPropertyEntry> entries, uin
 
 std::span<const AsnPropertyEntry> EntriesOf(uint32_t objectType) {
   for (const AsnObjectTypeRow& row : AsnObjectTypeRows())
-    if (row.objectType == objectType) return {row.entries, row.count};
+    if (row.object_type == objectType) return {row.entries, row.count};
   return AsnGenericProperties();
 }
 
 uint16_t SearchTypeCode(uint32_t objectType, uint32_t property) {
   const AsnPropertyEntry* e = FindEntry(EntriesOf(objectType), property);
-  return e ? e->typeCode : 0;
+  return e ? e->type_code : 0;
 }
 
 // The standard object types and properties by index: every decoded value
@@ -34,7 +34,7 @@ const CodeTable& Codes() {
     CodeTable t{};
     for (uint32_t type = 0; type < kTypes; ++type)
       for (const AsnPropertyEntry& e : EntriesOf(type))
-        if (e.property < kProperties) t[type][e.property] = e.typeCode;
+        if (e.property < kProperties) t[type][e.property] = e.type_code;
     return t;
   }();
   return table;

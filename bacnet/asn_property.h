@@ -12,11 +12,11 @@ constexpr uint16_t kAsnPropList = 0x01;
 
 struct AsnPropertyEntry {
   uint16_t property;
-  uint16_t typeCode;
+  uint16_t type_code;
 };
 
 struct AsnObjectTypeRow {
-  uint32_t objectType;
+  uint32_t object_type;
   const AsnPropertyEntry* entries;  // sorted by property identifier
   uint32_t count;
 };
@@ -43,8 +43,8 @@ void AsnPropertyQueryOpen(bool open);
 
 // A request to validate or measure an encoded property value.
 struct AsnPropertyCheck {
-  uint32_t typeCode;
-  int32_t arrayIndex;  // -1 none
+  uint32_t type_code;
+  int32_t array_index;  // -1 none
   const uint8_t* data;
   uint32_t length;
   uint32_t consumed;  // out

@@ -39,21 +39,21 @@ int32_t FirstTagNumber(const AsnPropertyCheck* check) {
 int CheckValue(AsnPropertyCheck* check, int32_t* datatype) {
   *datatype = ASN_TYPE_RAW_PROPRIETARY;
   check->consumed = 0;
-  uint32_t row = AsnTypeCodeRow(check->typeCode);
+  uint32_t row = AsnTypeCodeRow(check->type_code);
   if (row >= AsnSchemaRowCount) return ASN_BAD_DATATYPE;
   AsnCheckReader reader;
   AsnCheckReaderInit(&reader, check->data, check->length);
   uint32_t result;
-  if (check->typeCode & kAsnPropArray) {
-    result = AsnCheckType(&reader, row, check->arrayIndex);
-  } else if (check->arrayIndex != -1) {
+  if (check->type_code & kAsnPropArray) {
+    result = AsnCheckType(&reader, row, check->array_index);
+  } else if (check->array_index != -1) {
     return ASN_NOT_AN_ARRAY;
-  } else if ((check->typeCode & kAsnPropMayBeNull) && check->length != 0 &&
+  } else if ((check->type_code & kAsnPropMayBeNull) && check->length != 0 &&
              check->data[0] == 0x00) {
     check->consumed = 1;
     *datatype = ASN_TYPE_NULL;
     return ASN_OK;
-  } else if (check->typeCode & kAsnPropList) {
+  } else if (check->type_code & kAsnPropList) {
     result = AsnCheckSequenceOf(&reader, row);
   } else {
     result = AsnCheckElement(&reader, row);
@@ -69,7 +69,8 @@ int CheckValue(AsnPropertyCheck* check, int32_t* datatype) {
 int16_t AsnSchemaDatatype(uint32_t typeCode) { return RowDatatype(AsnTypeCodeRow(typeCode)); }
 
 bool AsnSchemaIsPrimitive(uint32_t row) {
-  return row < AsnSchemaRowCount && (AsnSchemaTable[row].tagKind & AsnKindMask) == AsnKindPrimitive;
+  return row < AsnSchemaRowCount &&
+         (AsnSchemaTable[row].tag_kind & AsnKindMask) == AsnKindPrimitive;
 }
 
 int32_t AsnPropertyDatatype(uint32_t objectType, uint32_t property, int32_t* kind) {
@@ -94,7 +95,7 @@ int AsnCheckPropertyValue(AsnPropertyCheck* check, int32_t* datatype) {
 int AsnCheckPropertyDatatype(AsnPropertyCheck* check, int32_t* datatype) {
   int status = CheckValue(check, datatype);
   if (status != ASN_OK) return status;
-  if ((check->typeCode & kAsnPropArray) && check->arrayIndex == 0)
+  if ((check->type_code & kAsnPropArray) && check->array_index == 0)
     *datatype = ASN_TYPE_UNSIGNED;
   else if (*datatype == ASN_TYPE_ANY)
     *datatype = FirstTagNumber(check);
@@ -104,12 +105,12 @@ int AsnCheckPropertyDatatype(AsnPropertyCheck* check, int32_t* datatype) {
 int AsnCheckListElement(AsnPropertyCheck* check, int32_t* datatype) {
   check->consumed = 0;
   *datatype = ASN_TYPE_RAW_PROPRIETARY;
-  uint32_t row = AsnTypeCodeRow(check->typeCode);
+  uint32_t row = AsnTypeCodeRow(check->type_code);
   uint32_t element;
-  if (check->typeCode & kAsnPropArray) {
-    if (check->arrayIndex == 0 || check->arrayIndex == -1) return ASN_BAD_ARRAY_INDEX;
+  if (check->type_code & kAsnPropArray) {
+    if (check->array_index == 0 || check->array_index == -1) return ASN_BAD_ARRAY_INDEX;
     element = AsnSchemaSeqOfRow(row);
-  } else if (check->typeCode & kAsnPropList) {
+  } else if (check->type_code & kAsnPropList) {
     element = row;
   } else {
     element = AsnSchemaSeqOfRow(row);

@@ -50,7 +50,7 @@ constexpr uint16_t Flag(char c) {
 // wrong with it.
 struct Entry {
   uint32_t property;
-  uint16_t typeCode;
+  uint16_t type_code;
   BacnetListFault fault;
 };
 
@@ -108,7 +108,7 @@ constexpr ParsedList<N> ParseEntries(std::string_view text) {
       parsed.fault = word;
       break;
     }
-    parsed.list.entries[k] = {uint16_t(e.property), e.typeCode};
+    parsed.list.entries[k] = {uint16_t(e.property), e.type_code};
   }
   return parsed;
 }

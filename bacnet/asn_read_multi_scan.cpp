@@ -90,10 +90,10 @@ bool ScanResult(Scan* s, uint32_t objectType, bool measure, uint32_t* size) {
     if (measure) {
       AsnValueWalk* walk = AsnCurrentWalk();
       const auto length = uint32_t(s->p - contents);
-      walk->keptSlot = -1;
+      walk->kept_slot = -1;
       *size = AsnBlockSize(
           AsnDecodedSizeProperty(objectType, property, int32_t(index), contents, length));
-      AsnWalkNoteEnclosed(walk, contents - 1, length, walk->keptSlot);
+      AsnWalkNoteEnclosed(walk, contents - 1, length, walk->kept_slot);
     }
   } else {
     AsnCheckReader reader;
@@ -139,9 +139,9 @@ bool AsnScanReadMultiAck(const uint8_t* data, uint32_t length, AsnValueWalk* wal
   }
   if (measure) {
     walk->list = data;
-    walk->listLength = length;
-    walk->listCode = ASN_TYPE_READ_ACCESS_RESULT;
-    walk->listMeasured = list;
+    walk->list_length = length;
+    walk->list_code = ASN_TYPE_READ_ACCESS_RESULT;
+    walk->list_measured = list;
   }
   return true;
 }

@@ -850,7 +850,7 @@ ASN_CONSTRUCTED_DATATYPES(HAS_ROW)
 }  // namespace
 
 const AsnSchemaType* AsnSchemaSeqOfElement(const AsnSchemaType* row) {
-  if (row == nullptr || (row->tagKind & 0xFF) != AsnConstructedSequence || row->bound != 1 ||
+  if (row == nullptr || (row->tag_kind & 0xFF) != AsnConstructedSequence || row->bound != 1 ||
       row->data == nullptr)
     return nullptr;
   const auto* e = static_cast<const AsnSchemaElement*>(row->data);
@@ -867,7 +867,7 @@ uint16_t AsnSchemaSeqOfRow(uint32_t row) {
 bool AsnSchemaIsPlain(uint32_t row) {
   if (row >= AsnSchemaRowCount) return false;
   const AsnSchemaType& r = AsnSchemaTable[row];
-  const uint8_t tk = static_cast<uint8_t>(r.tagKind);
+  const uint8_t tk = static_cast<uint8_t>(r.tag_kind);
   if ((tk & 0x08) == 0) return true;
   if (tk != AsnConstructedChoice) return false;
   const auto* e = static_cast<const AsnSchemaElement*>(r.data);

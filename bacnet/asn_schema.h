@@ -10,9 +10,9 @@
 
 // One element of a constructed row.
 struct AsnSchemaElement {
-  uint16_t row;       // index into AsnSchemaTable
-  int8_t contextTag;  // -1 for an application-tagged element
-  uint8_t flags;      // AsnElement* flags below
+  uint16_t row;        // index into AsnSchemaTable
+  int8_t context_tag;  // -1 for an application-tagged element
+  uint8_t flags;       // AsnElement* flags below
 };
 
 // Element flags.
@@ -28,9 +28,9 @@ inline constexpr uint8_t AsnElementOptional = 0x01;
 // at the required character set (uint32_t). Null when unused.
 struct AsnSchemaType {
   const void* data;
-  uint32_t bound;    // elements; octets; enumeration limit; bit count; text octets (0 any)
-  int16_t datatype;  // datatype code of the values; -1 none, -2 any
-  uint16_t tagKind;  // low octet: see the AsnKind* and AsnConstructed* values
+  uint32_t bound;     // elements; octets; enumeration limit; bit count; text octets (0 any)
+  int16_t datatype;   // datatype code of the values; -1 none, -2 any
+  uint16_t tag_kind;  // low octet: see the AsnKind* and AsnConstructed* values
 };
 
 // Tag-and-kind octet: bits 3-2 the kind.

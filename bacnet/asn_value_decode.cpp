@@ -60,8 +60,8 @@ PlainChoice PlainAlternatives(const AsnSchemaType& choice) {
   const auto* alts = static_cast<const AsnSchemaElement*>(choice.data);
   for (uint32_t i = 0; i < choice.bound && c.count < 4; ++i) {
     const AsnSchemaType& alt = AsnSchemaTable[alts[i].row];
-    if (alts[i].contextTag >= 0 || alts[i].flags != 0 || (alt.tagKind & AsnKindMask) != 0) break;
-    c.tags[c.count] = uint8_t(alt.tagKind & 0xF0);
+    if (alts[i].context_tag >= 0 || alts[i].flags != 0 || (alt.tag_kind & AsnKindMask) != 0) break;
+    c.tags[c.count] = uint8_t(alt.tag_kind & 0xF0);
     c.rows[c.count++] = alts[i].row;
   }
   return c;
@@ -84,7 +84,7 @@ int32_t PlainElement(const AsnSchemaType& row, const uint8_t* p, uint32_t room) 
       return row.bound != 0 && v >= row.bound ? -1 : int32_t(1 + length);
     }
     case ASN_TAG_OBJECT_ID:
-      return first == 0xC4 && room > 4 && (row.tagKind & 0x03) != 1 ? 5 : 0;
+      return first == 0xC4 && room > 4 && (row.tag_kind & 0x03) != 1 ? 5 : 0;
     case ASN_TAG_BIT_STRING: {
       // Status flags and the like: four bits at least, in one tag octet.
       if (length < 2 || length > 4 || length >= room || p[1] > 7 || row.data) return 0;
@@ -100,7 +100,7 @@ int32_t PlainElement(const AsnSchemaType& row, const uint8_t* p, uint32_t room) 
 // is ANSI text when no zero octet lies in it, and it decodes to its octets
 // and a terminator.
 bool PlainText(const AsnSchemaType& row, const uint8_t* data, uint32_t length, AsnWalkValue* v) {
-  if (row.data || row.bound != 0 || (row.tagKind & 0x03) != 0) return false;
+  if (row.data || row.bound != 0 || (row.tag_kind & 0x03) != 0) return false;
   const uint8_t first = data[0];
   uint32_t header = 1;
   uint32_t text = first & 0x07;
@@ -117,7 +117,7 @@ bool PlainText(const AsnSchemaType& row, const uint8_t* data, uint32_t length, A
   v->outcome = ASN_TYPED_BY_SCHEMA;
   v->datatype = ASN_TYPE_TEXT_ANSI;
   v->count = 1;
-  v->decodeCount = 1;
+  v->decode_count = 1;
   v->size = text;  // the octets after the character set, and a terminator
   return true;
 }
@@ -137,9 +137,9 @@ bool PlainMeasure(uint16_t code, int32_t arrayIndex, const uint8_t* data, uint32
   // The general check takes a lone Null of a property that may be one first.
   if (!(code & kAsnPropArray) && (code & kAsnPropMayBeNull) && data[0] == 0x00) return false;
   const AsnSchemaType& row = AsnSchemaTable[rowIndex];
-  const bool choice = (row.tagKind & 0xFF) == AsnConstructedChoice;
-  if (!choice && (row.tagKind & AsnKindMask) != AsnKindPrimitive) return false;
-  if (!choice && (row.tagKind >> 4) == ASN_TAG_CHAR_STRING)
+  const bool choice = (row.tag_kind & 0xFF) == AsnConstructedChoice;
+  if (!choice && (row.tag_kind & AsnKindMask) != AsnKindPrimitive) return false;
+  if (!choice && (row.tag_kind >> 4) == ASN_TAG_CHAR_STRING)
     return !many && PlainText(row, data, length, v);
   const PlainChoice alts = choice ? PlainAlternatives(row) : PlainChoice{};
   const uint8_t* p = data;
@@ -154,7 +154,7 @@ bool PlainMeasure(uint16_t code, int32_t arrayIndex, const uint8_t* data, uint32
       for (uint32_t k = 0; k < alts.count && element == 0; ++k)
         if ((first & 0xF8) == alts.tags[k]) element = alts.rows[k];
       if (element == 0) return false;
-    } else if ((first & 0xF8) != (row.tagKind & 0xF0)) {
+    } else if ((first & 0xF8) != (row.tag_kind & 0xF0)) {
       return false;
     }
     int32_t n = PlainElement(AsnSchemaTable[element], p, room);
@@ -180,12 +180,12 @@ bool PlainMeasure(uint16_t code, int32_t arrayIndex, const uint8_t* data, uint32
   const AsnDatatype* element = ElementRow(datatype);
   if (!element) return false;
   AsnMeasured m{elements, elements * uint32_t(element->size)};
-  if (element->decodedSize || element->size < 0 || AsnSchemaRowOfDatatype(datatype) != 0)
+  if (element->decoded_size || element->size < 0 || AsnSchemaRowOfDatatype(datatype) != 0)
     m = AsnMeasureValues(element, data, length, many);
   v->outcome = ASN_TYPED_BY_SCHEMA;
   v->datatype = datatype;
   v->count = m.count;
-  v->decodeCount = m.count;
+  v->decode_count = m.count;
   v->size = m.size;
   // A single value counts as one whatever its measure counted.
   if (!many) v->count = 1;
@@ -213,7 +213,7 @@ const AsnWalkValue* Measure(const uint8_t* data, uint32_t length, AsnPropertyChe
   v->outcome = AsnClassifyPropertyValue(data, length, check, objectType, property, arrayIndex,
                                         &v->datatype, &v->count);
   const AsnDatatype* row = ElementRow(v->datatype);
-  v->decodeCount = v->count;
+  v->decode_count = v->count;
   switch (v->outcome) {
     case ASN_TYPED_BY_SCHEMA: {
       // A list typed by its schema is counted before anything is decoded, so
@@ -222,12 +222,12 @@ const AsnWalkValue* Measure(const uint8_t* data, uint32_t length, AsnPropertyChe
       if (row && sized) {
         const AsnMeasured m = AsnMeasureValues(row, data, length, list);
         v->size = m.size;
-        v->decodeCount = m.count;
+        v->decode_count = m.count;
       } else if (list) {
         AsnCursor all = AsnCursorOverConst(data, length);
-        v->decodeCount = AsnListCount(AsnDatatypeFind(v->datatype), &all);
+        v->decode_count = AsnListCount(AsnDatatypeFind(v->datatype), &all);
       }
-      if (list) v->count = v->decodeCount;
+      if (list) v->count = v->decode_count;
       break;
     }
     case ASN_TYPED_BY_TAGS:
@@ -286,7 +286,7 @@ uint32_t SizeFor(AsnPropertyChecker check, uint32_t objectType, uint32_t propert
 int AsnCheckPropertyElements(AsnPropertyCheck* check, int32_t* datatype) {
   const uint8_t* data = check->data;
   uint32_t length = check->length;
-  if ((check->typeCode & kAsnPropArray) && (check->arrayIndex == 0 || check->arrayIndex == -1)) {
+  if ((check->type_code & kAsnPropArray) && (check->array_index == 0 || check->array_index == -1)) {
     check->consumed = 0;
     return ASN_BAD_ARRAY_INDEX;  // an element walk needs one element of the array
   }
@@ -463,7 +463,7 @@ int32_t AsnClassifyPropertyValue(const uint8_t* data, uint32_t length, AsnProper
 
 uint32_t AsnDecodedSizeElements(const uint8_t* data, uint32_t length, const AsnDatatype* row,
                                 uint32_t count) {
-  if (!row->decodedSize) return count * uint32_t(row->size);
+  if (!row->decoded_size) return count * uint32_t(row->size);
   return AsnDecodedSizeList(row, data, length);
 }
 
@@ -520,7 +520,7 @@ int32_t AsnDecodeTypedValue(VelmoraAnyValue* value, VelmoraAllocator* allocator,
   switch (v.outcome) {
     case ASN_TYPED_BY_SCHEMA:
       if (!row) return ASN_NO_DECODER;
-      return AsnDecodeMeasured(row, data, length, value, allocator, {v.decodeCount, v.size});
+      return AsnDecodeMeasured(row, data, length, value, allocator, {v.decode_count, v.size});
     case ASN_TYPED_BY_TAGS: {
       if (!row) return ASN_NO_DECODER;
       if (int32_t status = Obtain(value, allocator, v.size)) return status;
@@ -581,13 +581,13 @@ int32_t AsnDecodePropertyElementsBudget(uint32_t objectType, uint32_t property, 
 
 void AsnBudgetAllocatorInit(AsnBudgetAllocator* budget, uint8_t** arenaEnd) {
   budget->base.ops = &kBudgetOps;
-  budget->arenaEnd = arenaEnd;
+  budget->arena_end = arenaEnd;
 }
 
 void* AsnBudgetAlloc(VelmoraAllocator* allocator, uint32_t size) {
   if (size == 0) return nullptr;
   auto* budget = reinterpret_cast<AsnBudgetAllocator*>(allocator);
-  return Carve(budget->arenaEnd, size);
+  return Carve(budget->arena_end, size);
 }
 
 void AsnBudgetFree(VelmoraAllocator*, void*) {}

@@ -89,7 +89,7 @@ int32_t AsnDecodePropertyElementsBudget(uint32_t objectType, uint32_t property, 
 // fails for a non-zero size: the caller sized the budget.
 struct AsnBudgetAllocator {
   VelmoraAllocator base;
-  uint8_t** arenaEnd;
+  uint8_t** arena_end;
 };
 void AsnBudgetAllocatorInit(AsnBudgetAllocator* budget, uint8_t** arenaEnd);
 void* AsnBudgetAlloc(VelmoraAllocator* allocator, uint32_t size);

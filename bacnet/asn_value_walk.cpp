@@ -26,7 +26,8 @@ bool Occupied(const AsnValueWalk* walk, uint32_t slot) {
 
 bool SameKey(const AsnWalkValue& a, const AsnWalkValue& b) {
   return a.data == b.data && a.check == b.check && a.length == b.length &&
-         a.objectType == b.objectType && a.property == b.property && a.arrayIndex == b.arrayIndex;
+         a.object_type == b.object_type && a.property == b.property &&
+         a.array_index == b.array_index;
 }
 
 int32_t Keep(AsnValueWalk* walk, const AsnWalkValue& value) {
@@ -46,26 +47,26 @@ uint16_t ListRow(uint16_t root) {
   const AsnSchemaType* row = &AsnSchemaTable[root];
   if (!AsnSchemaSeqOfElement(row)) return 0;
   const auto* e = static_cast<const AsnSchemaElement*>(row->data);
-  return e->contextTag < 0 ? e->row : uint16_t{0};
+  return e->context_tag < 0 ? e->row : uint16_t{0};
 }
 
 }  // namespace
 
 void AsnValueWalkInit(AsnValueWalk* walk) {
   walk->checked = nullptr;
-  walk->checkedLength = 0;
-  walk->checkedRow = 0;
+  walk->checked_length = 0;
+  walk->checked_row = 0;
   walk->list = nullptr;
-  walk->listLength = 0;
-  walk->listCode = ASN_TYPE_NONE;
-  walk->listMeasured = {0, 0};
-  walk->measuredAt = nullptr;
-  walk->measuredLength = 0;
+  walk->list_length = 0;
+  walk->list_code = ASN_TYPE_NONE;
+  walk->list_measured = {0, 0};
+  walk->measured_at = nullptr;
+  walk->measured_length = 0;
   walk->values = 0;
   walk->enclosed = 0;
-  walk->nextEnclosed = 0;
-  walk->takenSlot = -1;
-  walk->keptSlot = -1;
+  walk->next_enclosed = 0;
+  walk->taken_slot = -1;
+  walk->kept_slot = -1;
   std::memset(walk->occupied, 0, sizeof walk->occupied);
 }
 
@@ -77,8 +78,8 @@ uint32_t AsnCheckComplexAckWalk(uint32_t service, const uint8_t* data, uint32_t 
   const uint16_t root = AsnCheckComplexAckRoot(service);
   if (result == 0 && root != 0 && length != 0) {
     walk->checked = data;
-    walk->checkedLength = length;
-    walk->checkedRow = ListRow(root);
+    walk->checked_length = length;
+    walk->checked_row = ListRow(root);
   }
   return result;
 }
@@ -93,8 +94,8 @@ AsnWalkScope::~AsnWalkScope() { tCurrent = previous_; }
 
 const AsnWalkValue* AsnWalkFind(const AsnValueWalk* walk, const AsnWalkValue& key) {
   // Decoding asks for the value whose octets it was just given first.
-  if (walk->takenSlot >= 0 && SameKey(walk->slots[walk->takenSlot], key))
-    return &walk->slots[walk->takenSlot];
+  if (walk->taken_slot >= 0 && SameKey(walk->slots[walk->taken_slot], key))
+    return &walk->slots[walk->taken_slot];
   for (uint32_t slot = SlotOf(key.data);; slot = (slot + 1) & kSlotMask) {
     if (!Occupied(walk, slot)) return nullptr;
     if (SameKey(walk->slots[slot], key)) return &walk->slots[slot];
@@ -102,8 +103,8 @@ const AsnWalkValue* AsnWalkFind(const AsnValueWalk* walk, const AsnWalkValue& ke
 }
 
 int32_t AsnWalkKeep(AsnValueWalk* walk, const AsnWalkValue& value) {
-  walk->keptSlot = Keep(walk, value);
-  return walk->keptSlot;
+  walk->kept_slot = Keep(walk, value);
+  return walk->kept_slot;
 }
 
 void AsnWalkKeepItems(const uint8_t* at, uint32_t size, uint32_t count) {
@@ -127,34 +128,34 @@ bool AsnWalkFindItems(const uint8_t* at, uint32_t size, uint32_t* count) {
 
 void AsnWalkNoteMeasured(const uint8_t* element, uint32_t length) {
   if (!tCurrent) return;
-  tCurrent->measuredAt = element;
-  tCurrent->measuredLength = length;
+  tCurrent->measured_at = element;
+  tCurrent->measured_length = length;
 }
 
 void AsnWalkNoteEnclosed(AsnValueWalk* walk, const uint8_t* at, uint32_t length, int32_t slot) {
   if (walk->enclosed >= ASN_WALK_VALUES) return;
-  walk->enclosedAt[walk->enclosed] = at;
-  walk->enclosedLength[walk->enclosed] = length;
-  walk->enclosedSlot[walk->enclosed] = int16_t(slot);
+  walk->enclosed_at[walk->enclosed] = at;
+  walk->enclosed_length[walk->enclosed] = length;
+  walk->enclosed_slot[walk->enclosed] = int16_t(slot);
   ++walk->enclosed;
 }
 
 bool AsnWalkTakeEnclosed(const uint8_t* at, const uint8_t* end, const uint8_t** contents,
                          uint32_t* length) {
   AsnValueWalk* walk = tCurrent;
-  if (!walk || walk->nextEnclosed >= walk->enclosed) return false;
-  const uint32_t i = walk->nextEnclosed;
-  if (walk->enclosedAt[i] != at || uint64_t(end - at) < uint64_t(walk->enclosedLength[i]) + 2)
+  if (!walk || walk->next_enclosed >= walk->enclosed) return false;
+  const uint32_t i = walk->next_enclosed;
+  if (walk->enclosed_at[i] != at || uint64_t(end - at) < uint64_t(walk->enclosed_length[i]) + 2)
     return false;
   *contents = at + 1;
-  *length = walk->enclosedLength[i];
-  walk->takenSlot = walk->enclosedSlot[i];
-  ++walk->nextEnclosed;
+  *length = walk->enclosed_length[i];
+  walk->taken_slot = walk->enclosed_slot[i];
+  ++walk->next_enclosed;
   return true;
 }
 
 bool AsnWalkChecked(const AsnValueWalk* walk, const AsnDatatype* row, const uint8_t* data,
                     uint32_t length) {
-  return walk && walk->checkedRow != 0 && walk->checked == data && walk->checkedLength == length &&
-         AsnSchemaRowOfDatatype(row->code) == walk->checkedRow;
+  return walk && walk->checked_row != 0 && walk->checked == data &&
+         walk->checked_length == length && AsnSchemaRowOfDatatype(row->code) == walk->checked_row;
 }

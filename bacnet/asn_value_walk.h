@@ -28,40 +28,40 @@ struct AsnWalkValue {
   const uint8_t* data;
   AsnPropertyChecker check;
   uint32_t length;
-  uint32_t objectType;
+  uint32_t object_type;
   uint32_t property;
-  int32_t arrayIndex;
+  int32_t array_index;
   int32_t outcome;  // ASN_TYPED_BY_SCHEMA, ASN_TYPED_BY_TAGS or ASN_KEPT_RAW
   int32_t datatype;
-  uint32_t count;        // the record's count (a list typed by its schema: counted)
-  uint32_t decodeCount;  // what the list codec sets for a value typed by its schema
-  uint32_t size;         // exact decoded size
+  uint32_t count;         // the record's count (a list typed by its schema: counted)
+  uint32_t decode_count;  // what the list codec sets for a value typed by its schema
+  uint32_t size;          // exact decoded size
 };
 
 struct AsnValueWalk {
   // Octets a syntax check accepted as a list of values of one schema row.
   const uint8_t* checked;
-  uint32_t checkedLength;
-  uint16_t checkedRow;
+  uint32_t checked_length;
+  uint16_t checked_row;
   // The list last measured.
   const uint8_t* list;
-  uint32_t listLength;
-  int32_t listCode;
-  AsnMeasured listMeasured;
+  uint32_t list_length;
+  int32_t list_code;
+  AsnMeasured list_measured;
   // The element a record's decoded-size walk measured last, and its octets.
-  const uint8_t* measuredAt;
-  uint32_t measuredLength;
+  const uint8_t* measured_at;
+  uint32_t measured_length;
   uint32_t values;
   // The values an acknowledgement's check measured, in order: where each
   // one's enclosing opening tag lies and its contents' length, so that
   // walking the records again takes each value without stepping over it.
   uint32_t enclosed;
-  uint32_t nextEnclosed;  // the next one a walk of the records meets
-  int32_t takenSlot;      // the slot of the value last taken so, -1 none
-  int32_t keptSlot;       // the slot the last value kept went to, -1 none
-  int16_t enclosedSlot[ASN_WALK_VALUES];
-  const uint8_t* enclosedAt[ASN_WALK_VALUES];
-  uint32_t enclosedLength[ASN_WALK_VALUES];
+  uint32_t next_enclosed;  // the next one a walk of the records meets
+  int32_t taken_slot;      // the slot of the value last taken so, -1 none
+  int32_t kept_slot;       // the slot the last value kept went to, -1 none
+  int16_t enclosed_slot[ASN_WALK_VALUES];
+  const uint8_t* enclosed_at[ASN_WALK_VALUES];
+  uint32_t enclosed_length[ASN_WALK_VALUES];
   uint64_t occupied[ASN_WALK_SLOTS / 64];
   AsnWalkValue slots[ASN_WALK_SLOTS];
 };
@@ -113,7 +113,7 @@ void AsnWalkNoteEnclosed(AsnValueWalk* walk, const uint8_t* at, uint32_t length,
 bool AsnWalkTakeEnclosed(const uint8_t* at, const uint8_t* end, const uint8_t** contents,
                          uint32_t* length);
 // Walks of the records start again from the first value noted.
-inline void AsnWalkRewind(AsnValueWalk* walk) { walk->nextEnclosed = 0; }
+inline void AsnWalkRewind(AsnValueWalk* walk) { walk->next_enclosed = 0; }
 
 // True when the walk notes data as checked octets of a list of the row's
 // values.

@@ -109,7 +109,7 @@ void BM_ConfirmedRoundTrip(benchmark::State& state) {
   }
   LinkAddress dest{};
   dest.kind = 130;
-  dest.macLen = 6;
+  dest.mac_len = 6;
   dest.mac[5] = 1;
   SwitchCount switches(state);
   for (auto _ : state) {

@@ -61,16 +61,16 @@ bool Register(IpcTransport* t, IpcRegisterReply* reply) {
   if (m == nullptr) return false;
   IpcRegisterRequest rq;
   IpcRegisterRequestInit(&rq);
-  rq.cliPoolSize = rq.srvPoolSize = 1;
-  rq.apduTimeout = 6000;
-  rq.numRetries = 3;
-  rq.segWindowSize = 16;
-  rq.maxSegAccepted = 32;
-  rq.segTimeout = 5000;
-  rq.maxProcessIds = 1;
+  rq.cli_pool_size = rq.srv_pool_size = 1;
+  rq.apdu_timeout = 6000;
+  rq.num_retries = 3;
+  rq.seg_window_size = 16;
+  rq.max_seg_accepted = 32;
+  rq.seg_timeout = 5000;
+  rq.max_process_ids = 1;
   IpcRegisterRequestWrite(IpcMsgArea(m), rq);
   if (IpcFrameLength(m) == 0 || !IpcWriteFrame(t, m)) return false;
-  IpcMsg* r = IpcReadFrameLocked(t, nullptr);
+  IpcMsg* r = IpcTransportReadFrame(t, nullptr);
   bool ok = r != nullptr && IpcRegisterReplyRead(IpcMsgData(r), reply);
   IpcMsgFree(r);
   return ok;
@@ -80,7 +80,7 @@ bool Register(IpcTransport* t, IpcRegisterReply* reply) {
 bool Disconnect(IpcTransport* t) {
   IpcMsg* m = IpcMsgPoolGet();
   if (m == nullptr || !IpcWriteFrame(t, m)) return false;  // a new message has length 0
-  IpcMsg* r = IpcReadFrameLocked(t, nullptr);
+  IpcMsg* r = IpcTransportReadFrame(t, nullptr);
   bool answered = r != nullptr && IpcMsgGetFrameLength(r) == 0;
   IpcMsgFree(r);
   return answered;
@@ -120,8 +120,8 @@ int Ping(const char* name, const std::string& daemon) {
     return 1;
   }
   printf("daemon at %s: status %u, runtime %u.%u.%u, max APDU %u, user %u, local MAC",
-         daemon.c_str(), rp.status, rp.major, rp.minor, rp.third, rp.maxApdu, rp.userId);
-  for (unsigned i = 0; i < rp.local.macLen && i < LINK_MAC_MAX; ++i)
+         daemon.c_str(), rp.status, rp.major, rp.minor, rp.third, rp.max_apdu, rp.user_id);
+  for (unsigned i = 0; i < rp.local.mac_len && i < LINK_MAC_MAX; ++i)
     printf("%s%02x", i ? ":" : " ", rp.local.mac[i]);
   printf("\n");
   // Kept if the disconnect runs out of time.

@@ -169,11 +169,11 @@ std::vector<uint8_t> AnswerNpci(const Npdu& rq, const VmdDevice& device) {
     v.push_back(rq.slen);
     v.insert(v.end(), rq.sadr, rq.sadr + rq.slen);
   }
-  if (device.address.netPresent) {
+  if (device.address.net_present) {
     v[1] |= kSource;
     Put16(&v, device.address.net);
-    v.push_back(device.address.macLen);
-    v.insert(v.end(), device.address.mac, device.address.mac + device.address.macLen);
+    v.push_back(device.address.mac_len);
+    v.insert(v.end(), device.address.mac, device.address.mac + device.address.mac_len);
   }
   if (rq.has_source) v.push_back(kHopCount);
   return v;
@@ -189,7 +189,7 @@ size_t EndpointOf(VmdServer* s, const VmdDevice& d) {
 
 bool Routed(const VmdServer* s, const VmdDevice& d) {
   const std::vector<VmdPort>& ports = s->config.site.ports;
-  return !d.address.netPresent || VmdPortIndexFor(ports, d.address) >= 0;
+  return !d.address.net_present || VmdPortIndexFor(ports, d.address) >= 0;
 }
 
 // The devices a request at endpoint `at` reaches: for a confirmed request
@@ -217,10 +217,10 @@ std::vector<const VmdDevice*> Reached(VmdServer* s, size_t at, const Npdu& n, bo
     } else if (on_local) {
       // The router's own address holds no device: the local devices
       // answer a broadcast, each at its own socket.
-      hit = !d.address.netPresent && !confirmed;
-    } else if (d.address.netPresent && d.address.net == n.dnet) {
+      hit = !d.address.net_present && !confirmed;
+    } else if (d.address.net_present && d.address.net == n.dnet) {
       hit = n.dlen == 0 ||
-            (n.dlen == d.address.macLen && std::equal(n.dadr, n.dadr + n.dlen, d.address.mac));
+            (n.dlen == d.address.mac_len && std::equal(n.dadr, n.dadr + n.dlen, d.address.mac));
     }
     if (hit) found.push_back(&d);
   }
@@ -281,9 +281,9 @@ void Confirmed(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n
   rq.params.service = a[3];
   rq.params.priority = n.control & kPriorityMask;
   rq.params.remote = d->address;
-  rq.params.maxApdu = code < std::size(kMaxApduByCode) ? kMaxApduByCode[code] : kMaxApduByCode[0];
+  rq.params.max_apdu = code < std::size(kMaxApduByCode) ? kMaxApduByCode[code] : kMaxApduByCode[0];
   // The port sends no segments: a longer answer is aborted.
-  rq.params.segAccepted = 0;
+  rq.params.seg_accepted = 0;
   rq.request = a.subspan(4);
   VmdAnswer r;
   VmdDevicesConfirmed(s, rq, &r);
@@ -321,12 +321,12 @@ void IAm(VmdServer* s, const VmdBipAddress& from, const Npdu& n) {
   a = LinkAddress{};
   a.kind = s->config.site.local.kind;
   if (n.has_source) {
-    a.netPresent = 1;
+    a.net_present = 1;
     a.net = n.snet;
-    a.macLen = n.slen;
+    a.mac_len = n.slen;
     std::copy_n(n.sadr, n.slen, a.mac);
   } else {
-    a.macLen = sizeof from.octets;
+    a.mac_len = sizeof from.octets;
     std::copy_n(from.octets, sizeof from.octets, a.mac);
   }
   iam.payload.assign(data.begin(), data.end());

@@ -268,7 +268,7 @@ bool VmdBipOpen(VmdServer* s, std::string* error) {
   s->bip.fds.push_back(fd);
   s->bip.endpoints.push_back({nullptr, bound});
   for (const VmdDevice& d : c.site.devices) {
-    if (d.address.netPresent) continue;
+    if (d.address.net_present) continue;
     fd = Bind(c.bip_host, 0, SO_BROADCAST, &bound, error);
     if (fd < 0) return false;
     s->bip.fds.push_back(fd);
@@ -358,7 +358,7 @@ uint16_t VmdBipDevicePort(const VmdServer* s, uint32_t instance) {
 bool VmdBipRelay(VmdConn* c, const VmdConfirmed& rq, int ack_delay_ms) {
   VmdServer* s = c->server;
   const LinkAddress& to = rq.params.remote;
-  if (s->bip.fds.empty() || to.netPresent || to.macLen != kVmdBipAddressSize) return false;
+  if (s->bip.fds.empty() || to.net_present || to.mac_len != kVmdBipAddressSize) return false;
   for (const VmdDevice& d : s->config.site.devices)
     if (VmdSameAddress(d.address, to)) return false;
   VmdBipRelayed r{c->id, rq, {}, {}, {}};
@@ -373,7 +373,7 @@ bool VmdBipRelay(VmdConn* c, const VmdConfirmed& rq, int ack_delay_ms) {
   // segments.
   uint8_t code = 0;
   for (uint32_t limit : {128u, 206u, 480u, 1024u, 1476u})
-    if (rq.params.maxApdu >= limit) ++code;
+    if (rq.params.max_apdu >= limit) ++code;
   VmdAwaitConfirmation(c, rq.index, rq.identifier);
   uint8_t invoke = 0;
   bool full = false;
@@ -449,11 +449,11 @@ void VmdBipWhoIs(VmdServer* s, const IpcTxnParams& p, std::span<const uint8_t> r
   std::vector<uint8_t> npdu = {0x01, 0x00};
   VmdBipAddress dest = s->bip.broadcast;
   uint8_t function = 0x0B;
-  if (to.netPresent && to.net == 0xFFFF) {
+  if (to.net_present && to.net == 0xFFFF) {
     npdu = {0x01, 0x20, 0xFF, 0xFF, 0x00, 0xFF};
-  } else if (to.netPresent || (to.macLen != 0 && to.macLen != kVmdBipAddressSize)) {
+  } else if (to.net_present || (to.mac_len != 0 && to.mac_len != kVmdBipAddressSize)) {
     return;  // a network the site has, or no B/IP station
-  } else if (to.macLen == kVmdBipAddressSize) {
+  } else if (to.mac_len == kVmdBipAddressSize) {
     for (const VmdDevice& d : s->config.site.devices)
       if (VmdSameAddress(d.address, to)) return;
     std::copy_n(to.mac, kVmdBipAddressSize, dest.octets);

@@ -141,14 +141,14 @@ std::vector<uint8_t> VmdDeviceIAm(const VmdDevice& d) {
 }
 
 bool VmdSameAddress(const LinkAddress& a, const LinkAddress& b) {
-  if (a.netPresent != b.netPresent || a.macLen != b.macLen) return false;
-  if (a.netPresent && a.net != b.net) return false;
-  return memcmp(a.mac, b.mac, std::min<size_t>(a.macLen, LINK_MAC_MAX)) == 0;
+  if (a.net_present != b.net_present || a.mac_len != b.mac_len) return false;
+  if (a.net_present && a.net != b.net) return false;
+  return memcmp(a.mac, b.mac, std::min<size_t>(a.mac_len, LINK_MAC_MAX)) == 0;
 }
 
 bool VmdAddressReaches(const LinkAddress& to, const VmdDevice& d) {
-  if (to.netPresent && to.net == VELMORA_GLOBAL_NETWORK) return true;
-  if (to.macLen != 0) return VmdSameAddress(to, d.address);
-  return bool(to.netPresent) == bool(d.address.netPresent) &&
-         (!to.netPresent || to.net == d.address.net);
+  if (to.net_present && to.net == VELMORA_GLOBAL_NETWORK) return true;
+  if (to.mac_len != 0) return VmdSameAddress(to, d.address);
+  return bool(to.net_present) == bool(d.address.net_present) &&
+         (!to.net_present || to.net == d.address.net);
 }

@@ -54,7 +54,7 @@ std::vector<uint16_t> VmdPortNetworks(const VmdPort& p) {
 }
 
 int VmdPortIndexFor(const std::vector<VmdPort>& ports, const LinkAddress& device) {
-  if (!device.netPresent) return ports.empty() ? -1 : 0;
+  if (!device.net_present) return ports.empty() ? -1 : 0;
   for (size_t i = 0; i < ports.size(); ++i) {
     std::vector<uint16_t> nets = VmdPortNetworks(ports[i]);
     if (std::find(nets.begin(), nets.end(), device.net) != nets.end()) return int(i);
@@ -65,8 +65,8 @@ int VmdPortIndexFor(const std::vector<VmdPort>& ports, const LinkAddress& device
 VmdPort VmdDevicePort(const VmdDevice& d, uint16_t local_network) {
   VmdPort p;
   p.id = 1;
-  p.network = d.address.netPresent ? d.address.net : local_network;
-  const uint8_t n = d.address.macLen;
+  p.network = d.address.net_present ? d.address.net : local_network;
+  const uint8_t n = d.address.mac_len;
   p.type = n == kVmdBipAddressSize || n == 1 ? kVmdPortPhysical : kVmdPortVirtual;
   p.protocol = n == kVmdBipAddressSize ? kVmdProtocolBip
                : n == 1                ? kVmdProtocolMstp

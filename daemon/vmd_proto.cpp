@@ -99,16 +99,16 @@ bool Registration(const Msg& x) {
     VmdClient& cl = c->client;
     cl.registered = true;
     cl.user = user;
-    cl.port_id = rq.portId;
-    cl.cli_pool = rq.cliPoolSize;
-    cl.srv_pool = rq.srvPoolSize;
-    cl.apdu_timeout = rq.apduTimeout;
-    cl.retries = rq.numRetries;
+    cl.port_id = rq.port_id;
+    cl.cli_pool = rq.cli_pool_size;
+    cl.srv_pool = rq.srv_pool_size;
+    cl.apdu_timeout = rq.apdu_timeout;
+    cl.retries = rq.num_retries;
     cl.segmentation = rq.segmentation;
-    cl.window = rq.segWindowSize;
-    cl.max_seg_accepted = rq.maxSegAccepted;
-    cl.seg_timeout = rq.segTimeout;
-    cl.max_process_ids = rq.maxProcessIds;
+    cl.window = rq.seg_window_size;
+    cl.max_seg_accepted = rq.max_seg_accepted;
+    cl.seg_timeout = rq.seg_timeout;
+    cl.max_process_ids = rq.max_process_ids;
     std::copy(rq.version, rq.version + sizeof cl.version, cl.version);
     std::copy(rq.fixed, rq.fixed + sizeof cl.services, cl.services);
     cl.name = std::move(name);
@@ -122,13 +122,13 @@ bool Registration(const Msg& x) {
   rp.major = v[0];
   rp.minor = v[1];
   rp.third = v[2];
-  rp.maxApdu = b.reg_max_apdu >= 0 ? uint32_t(b.reg_max_apdu) : s->config.site.max_apdu;
+  rp.max_apdu = b.reg_max_apdu >= 0 ? uint32_t(b.reg_max_apdu) : s->config.site.max_apdu;
   rp.local = s->config.site.local;
   if (b.reg_mac_len >= 0) {
-    rp.local.macLen = uint8_t(b.reg_mac_len);
+    rp.local.mac_len = uint8_t(b.reg_mac_len);
     LinkAddressNormalise(&rp.local);
   }
-  rp.userId = user;
+  rp.user_id = user;
   std::vector<uint8_t> reply(std::max<size_t>(IPC_REGISTER_REPLY_MIN, b.reg_length));
   IpcRegisterReplyWrite(reply, rp);
   reply.resize(b.reg_length);
@@ -136,7 +136,7 @@ bool Registration(const Msg& x) {
   // another link at once.
   const bool registered = status == IPC_DAEMON_OK && own == IPC_DAEMON_OK;
   if (registered) {
-    c->frame_cap = IpcFrameCap(s->config.site.max_apdu, rq.maxSegAccepted);
+    c->frame_cap = IpcFrameCap(s->config.site.max_apdu, rq.max_seg_accepted);
     s->links.registered++;
     c->user = user;
   }
@@ -145,7 +145,7 @@ bool Registration(const Msg& x) {
     VmdLog(s,
            "connection %u: registered user %u (port %u, %u client and %u server TSMs, "
            "%u process ids)",
-           c->id, user, rq.portId, rq.cliPoolSize, rq.srvPoolSize, rq.maxProcessIds);
+           c->id, user, rq.port_id, rq.cli_pool_size, rq.srv_pool_size, rq.max_process_ids);
     { PlatMutexGuard lock(s->links.mu); }  // a waiter is in its predicate or asleep
     s->links.cv.notify_all();
   } else {
@@ -253,9 +253,9 @@ bool ConfirmedRequest(const Msg& x, std::string* why) {
     PlatMutexGuard lock(c->mu);
     registered = c->client.registered;
   }
-  uint16_t own = !registered                    ? IPC_DAEMON_BUSY
-                 : rq.params.remote.macLen == 0 ? IPC_DAEMON_BAD_ADDRESS
-                                                : IPC_DAEMON_OK;
+  uint16_t own = !registered                     ? IPC_DAEMON_BUSY
+                 : rq.params.remote.mac_len == 0 ? IPC_DAEMON_BAD_ADDRESS
+                                                 : IPC_DAEMON_OK;
   uint16_t status = StatusOf(x, own);
   // An accepted request's acknowledgement waits for its confirmation, so
   // that the client reads both at once.
@@ -344,19 +344,19 @@ void SetParams(const Msg& x) {
   IpcTransferParamsRead(x.m, &p);
   uint16_t own = IPC_DAEMON_OK;
   if ((p.mask & IPC_PARAM_APDU_LENGTH) &&
-      (p.apduLength < 50 || p.apduLength > x.s->config.site.max_apdu))
+      (p.apdu_length < 50 || p.apdu_length > x.s->config.site.max_apdu))
     own = IPC_DAEMON_BAD_PARAMETER;
   if ((p.mask & IPC_PARAM_SEGMENTATION) && p.segmentation > 3) own = IPC_DAEMON_BAD_PARAMETER;
   if (StatusOf(x, own) == IPC_DAEMON_OK) {
     PlatMutexGuard lock(x.c->mu);
     IpcTransferParams& q = x.c->client.params;
     q.mask |= p.mask;
-    if (p.mask & IPC_PARAM_APDU_LENGTH) q.apduLength = p.apduLength;
+    if (p.mask & IPC_PARAM_APDU_LENGTH) q.apdu_length = p.apdu_length;
     if (p.mask & IPC_PARAM_SEGMENTATION) q.segmentation = p.segmentation;
-    if (p.mask & IPC_PARAM_MAX_SEGS) q.maxSegs = p.maxSegs;
+    if (p.mask & IPC_PARAM_MAX_SEGS) q.max_segs = p.max_segs;
     if (p.mask & IPC_PARAM_WINDOW) q.window = p.window;
-    if (p.mask & IPC_PARAM_SEG_TIMEOUT) q.segTimeout = p.segTimeout;
-    if (p.mask & IPC_PARAM_APDU_TIMEOUT) q.apduTimeout = p.apduTimeout;
+    if (p.mask & IPC_PARAM_SEG_TIMEOUT) q.seg_timeout = p.seg_timeout;
+    if (p.mask & IPC_PARAM_APDU_TIMEOUT) q.apdu_timeout = p.apdu_timeout;
     if (p.mask & IPC_PARAM_RETRIES) q.retries = p.retries;
   }
   Ack(x, own);
@@ -404,8 +404,8 @@ bool Values(const Msg& x, std::string* why) {
   bool one = x.kind == IPC_KIND_SET_VALUE || x.kind == IPC_KIND_GET_VALUE;
   if (one) {
     LinkAddressRead(x.m, IPC_OFF_VALUE_ADDR, &a);
-    if (a.macLen > LINK_MAC_MAX)
-      return Fail(why, "MAC length %u in the address of kind 0x%04X", a.macLen, x.kind);
+    if (a.mac_len > LINK_MAC_MAX)
+      return Fail(why, "MAC length %u in the address of kind 0x%04X", a.mac_len, x.kind);
     LinkAddressNormalise(&a);
   }
   uint16_t value = 0;

@@ -38,11 +38,11 @@ bool VmdGetClient(VmdServer* s, uint32_t conn, VmdClientInfo* out) {
   out->max_process_ids = cl.max_process_ids;
   out->params_mask = cl.params.mask;
   out->param_segmentation = cl.params.segmentation;
-  out->param_apdu_length = cl.params.apduLength;
-  out->param_max_segs = cl.params.maxSegs;
+  out->param_apdu_length = cl.params.apdu_length;
+  out->param_max_segs = cl.params.max_segs;
   out->param_window = cl.params.window;
-  out->param_seg_timeout = cl.params.segTimeout;
-  out->param_apdu_timeout = cl.params.apduTimeout;
+  out->param_seg_timeout = cl.params.seg_timeout;
+  out->param_apdu_timeout = cl.params.apdu_timeout;
   out->param_retries = cl.params.retries;
   out->process_ids = cl.process_ids;
   out->value_all = cl.value_all;
@@ -82,19 +82,19 @@ VmdIncoming VmdIncomingDefaults(VmdServer* s) {
   p.priority = 0;
   p.service = BACNET_SERVICE_READ_PROPERTY;
   p.local = s->config.site.local;
-  p.local.netPresent = 0;
+  p.local.net_present = 0;
   p.local.net = 0;
   p.remote.kind = 130;
-  p.remote.macLen = 1;
+  p.remote.mac_len = 1;
   p.remote.mac[0] = 0x0a;
-  p.apduTimeout = 6000;
+  p.apdu_timeout = 6000;
   p.retries = 3;
-  p.maxApdu = 1476;
-  p.segAccepted = 1;
+  p.max_apdu = 1476;
+  p.seg_accepted = 1;
   p.window = 1;
   p.segmentation = 3;
-  p.maxSegs = 0xFFFFFFFFu;
-  p.segTimeout = 5000;
+  p.max_segs = 0xFFFFFFFFu;
+  p.seg_timeout = 5000;
   return rq;
 }
 

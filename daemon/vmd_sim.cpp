@@ -29,14 +29,14 @@ constexpr uint8_t kForeignResult[] = {0x91, 0x00, 0x75, 0x08, 0x00, 'f',
 constexpr size_t kComplexAckHeader = 3;
 
 std::string AddressText(const LinkAddress& a) {
-  std::string t = a.netPresent ? "network " + std::to_string(a.net) + " " : "";
+  std::string t = a.net_present ? "network " + std::to_string(a.net) + " " : "";
   t += "mac ";
   char octet[4];
-  for (size_t i = 0; i < std::min<size_t>(a.macLen, LINK_MAC_MAX); ++i) {
+  for (size_t i = 0; i < std::min<size_t>(a.mac_len, LINK_MAC_MAX); ++i) {
     snprintf(octet, sizeof octet, i ? ":%02x" : "%02x", a.mac[i]);
     t += octet;
   }
-  return a.macLen ? t : t + "(broadcast)";
+  return a.mac_len ? t : t + "(broadcast)";
 }
 
 const VmdDevice* DeviceAt(const VmdSite& site, const LinkAddress& to) {
@@ -71,10 +71,10 @@ void Refuse(VmdAnswer* a, uint32_t result) {
 // segments and the requester takes them.
 bool Fits(const VmdDevice& d, const IpcTxnParams& p, size_t length) {
   size_t limit = d.max_apdu;
-  if (p.maxApdu >= 50) limit = std::min<size_t>(limit, p.maxApdu);
+  if (p.max_apdu >= 50) limit = std::min<size_t>(limit, p.max_apdu);
   if (kComplexAckHeader + length <= limit) return true;
   bool sends = d.segmentation == 0 || d.segmentation == 1;
-  return sends && p.segAccepted;
+  return sends && p.seg_accepted;
 }
 
 void ReadProperty(const VmdDevice& d, const VmdDeviceSwitches& sw, const VmdConfirmed& rq,

@@ -136,7 +136,7 @@ struct Parser {
     if (!ParseNumber(value, 0, 65534, &n))
       return Fail("bad network '" + value + "' (expected 0 to 65534)");
     a->net = uint16_t(n);
-    a->netPresent = n != 0;
+    a->net_present = n != 0;
     return true;
   }
 
@@ -389,7 +389,7 @@ struct Parser {
     }
     for (size_t i = 0; i < site->devices.size(); ++i) {
       VmdDevice& d = site->devices[i];
-      if (d.address.macLen == 0)
+      if (d.address.mac_len == 0)
         return FailAt(d.line, "device " + std::to_string(d.instance) + " has no mac");
       for (size_t j = 0; j < i; ++j)
         if (VmdSameAddress(site->devices[j].address, d.address))
@@ -467,7 +467,7 @@ void VmdSiteDefaults(VmdSite* site) {
   *site = VmdSite{};
   site->local.kind = 130;
   const uint8_t mac[] = {0x7f, 0x00, 0x00, 0x01, 0xba, 0xc0};
-  site->local.macLen = sizeof mac;
+  site->local.mac_len = sizeof mac;
   memcpy(site->local.mac, mac, sizeof mac);
   site->max_apdu = 1476;
   site->version[0] = 6;
@@ -493,7 +493,7 @@ bool VmdParseMac(const std::string& text, LinkAddress* address) {
   if (digits == 0) return false;
   memset(address->mac, 0, sizeof address->mac);
   memcpy(address->mac, mac, n);
-  address->macLen = uint8_t(n);
+  address->mac_len = uint8_t(n);
   return true;
 }
 

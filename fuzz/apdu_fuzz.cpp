@@ -192,7 +192,7 @@ void DecodeAsProperty(uint32_t pick, const uint8_t* data, uint32_t length) {
   AsnPropertyCheck check = {AsnPropertyTypeCode(p.objectType, p.property), p.arrayIndex, data,
                             length, 0};
   int32_t datatype;
-  if (check.typeCode == 0 || AsnCheckPropertyValue(&check, &datatype) != 0 ||
+  if (check.type_code == 0 || AsnCheckPropertyValue(&check, &datatype) != 0 ||
       check.consumed != length)
     return;
   v = {-1, nullptr, 0, 0};
@@ -265,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           select == 4 ? AsnCheckElement(&reader, row) : AsnCheckSequenceOf(&reader, row);
       if (reader.remaining > length) std::abort();
       // The rest of a PDU is accepted unchecked: nothing there is vouched for.
-      accepted = result == AsnCheckOk && AsnSchemaTable[row].tagKind != AsnConstructedRest;
+      accepted = result == AsnCheckOk && AsnSchemaTable[row].tag_kind != AsnConstructedRest;
       consumed = length - reader.remaining;
       break;
     }

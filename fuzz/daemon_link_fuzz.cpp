@@ -103,8 +103,8 @@ void Served() {
   const uint32_t link = g_links;
   IpcRegisterRequest rq;
   IpcRegisterRequestInit(&rq);
-  rq.srvPoolSize = 4;
-  rq.maxSegAccepted = 32;
+  rq.srv_pool_size = 4;
+  rq.max_seg_accepted = 32;
   std::vector<uint8_t> out(4 + IPC_REGISTER_LENGTH + 4 + 4);
   IpcPut32(out, 0, IPC_REGISTER_LENGTH);
   IpcRegisterRequestWrite(std::span<uint8_t>(out).subspan(4, IPC_REGISTER_LENGTH), rq);

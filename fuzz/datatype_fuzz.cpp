@@ -306,7 +306,7 @@ struct Decoded {
 };
 
 Decoded DecodeOne(const AsnDatatype* row, const uint8_t* data, uint32_t n, uint8_t fill) {
-  const uint32_t size = row->decodedSize ? row->decodedSize(data, n) : uint32_t(row->size);
+  const uint32_t size = row->decoded_size ? row->decoded_size(data, n) : uint32_t(row->size);
   Decoded d{std::unique_ptr<uint8_t[]>(new uint8_t[size]), {}, nullptr, false};
   std::memset(d.block.get(), fill, size);
   uint8_t* top = d.block.get() + size;

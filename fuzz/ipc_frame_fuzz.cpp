@@ -106,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IpcMsgFree(carry.msg);
   close(fds[0]);
   close(fds[1]);
-  Require(IpcMsgPoolGetStats().heldMsgs == 0);
+  Require(IpcMsgPoolGetStats().held_msgs == 0);
   return 0;
 }

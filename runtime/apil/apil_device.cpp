@@ -99,7 +99,7 @@ VelmoraDeviceHandle VelmoraFindDeviceByInstance(uint32_t instance) {
 VelmoraDeviceHandle VelmoraFindDeviceByAddress(const VelmoraAddress* address) {
   ApilCall call;
   LinkAddress link{};
-  if (!call || !AddrFromPublic(address, &link) || link.macLen == 0) return nullptr;
+  if (!call || !AddrFromPublic(address, &link) || link.mac_len == 0) return nullptr;
   ApilImageGuard g(ApilImageLock());
   return DeviceImageFindByAddress(&link);
 }
@@ -135,7 +135,7 @@ VelmoraStatus VelmoraBindDevice(const VelmoraAddress* address, uint32_t instance
   ApilCall call;
   if (!call) return VELMORA_STATUS_NOT_INITIALIZED;
   LinkAddress link{};
-  if (!AddrFromPublic(address, &link) || link.macLen == 0) return VELMORA_STATUS_INVALID_ADDRESS;
+  if (!AddrFromPublic(address, &link) || link.mac_len == 0) return VELMORA_STATUS_INVALID_ADDRESS;
   if (instance > VELMORA_MAX_INSTANCE || !device) return VELMORA_STATUS_INVALID_PARAMETER;
   ApilImageGuard g(ApilImageLock());
   uint32_t status = DeviceImageBind(device, &link, instance, true);

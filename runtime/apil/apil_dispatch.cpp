@@ -36,8 +36,8 @@ struct Tables {
   PlatMutex lock;
   ApilHandlerRow confirmed[APIL_CONFIRMED_ROWS] PLAT_GUARDED_BY(lock) = {};
   ApilHandlerRow unconfirmed[APIL_UNCONFIRMED_ROWS] PLAT_GUARDED_BY(lock) = {};
-  ApilPrivateTransferHandler privateTransfer PLAT_GUARDED_BY(lock) = nullptr;
-  void* privateContext PLAT_GUARDED_BY(lock) = nullptr;
+  ApilPrivateTransferHandler private_transfer PLAT_GUARDED_BY(lock) = nullptr;
+  void* private_context PLAT_GUARDED_BY(lock) = nullptr;
 };
 Tables g_tables;
 
@@ -152,14 +152,14 @@ void TsmlHandlerTablesClear() {
     row = {};
   for (auto& row : g_tables.unconfirmed)
     row = {};
-  g_tables.privateTransfer = nullptr;
-  g_tables.privateContext = nullptr;
+  g_tables.private_transfer = nullptr;
+  g_tables.private_context = nullptr;
 }
 
 bool TsmlSetPrivateTransferHandler(ApilPrivateTransferHandler handler, void* context) {
   PlatMutexGuard g(g_tables.lock);
-  g_tables.privateTransfer = handler;
-  g_tables.privateContext = context;
+  g_tables.private_transfer = handler;
+  g_tables.private_context = context;
   return true;
 }
 
@@ -168,8 +168,8 @@ uint32_t TsmlPrivateTransferCall(SrvTsm* tsm, const TsmSrvInfo* description) {
   void* context;
   {
     PlatMutexGuard g(g_tables.lock);
-    handler = g_tables.privateTransfer;
-    context = g_tables.privateContext;
+    handler = g_tables.private_transfer;
+    context = g_tables.private_context;
   }
   return handler ? handler(context, tsm, description) : 1;
 }
@@ -180,7 +180,7 @@ void TsmlHookUnconfirmed(IpcMsg* message) {
   LinkAddress local{}, sender{};
   LinkAddressRead({h, IPC_HEADER_SIZE}, IPC_OFF_LOCAL_ADDR, &local);
   LinkAddressRead({h, IPC_HEADER_SIZE}, IPC_OFF_REMOTE_ADDR, &sender);
-  const bool localOk = (!local.netPresent && local.net == 0) || local.net == 0xFFFF;
+  const bool localOk = (!local.net_present && local.net == 0) || local.net == 0xFFFF;
   if (service >= APIL_UNCONFIRMED_ROWS || !localOk) {
     OsaLog(OSA_LOG_ERROR, "Invalid parameters of unconfirmed TSM");
     TsmlDrain();
@@ -243,7 +243,7 @@ ServerResult TsmlHandlerLookup(ApilHandlerRow* row, uint32_t service) {
   if (row->handler) return APIL_RESULT_ACK;
   if (service == BACNET_SERVICE_PRIVATE_TRANSFER) {
     PlatMutexGuard g(g_tables.lock);
-    if (g_tables.privateTransfer) return APIL_RESULT_ACK;
+    if (g_tables.private_transfer) return APIL_RESULT_ACK;
   }
   // The library serves no confirmed service of its own.
   return kRejectUnrecognized;

@@ -20,9 +20,9 @@ constexpr int kClosing = int(IPC_STATUS_CLOSING);
 struct Hooks {
   ApilUnconfirmedHook unconfirmed;
   ApilServerHook server;
-  ApilServerMultiHook serverMulti;
+  ApilServerMultiHook server_multi;
   ApilAsyncHook async;
-  ApilThreadStartHook threadStart;
+  ApilThreadStartHook thread_start;
 };
 // Written before the threads start, read by them.
 Hooks g_hooks{};
@@ -36,7 +36,7 @@ std::atomic<ApilEndHook> g_endHook{nullptr};
 bool Ends(int status) { return status == kClosing || status == kNotOpen; }
 
 void Started() {
-  if (g_hooks.threadStart) g_hooks.threadStart();
+  if (g_hooks.thread_start) g_hooks.thread_start();
 }
 
 void UnconfirmedBody() {
@@ -69,7 +69,7 @@ void ServerMultiBody() {
     SrvTsm* t = nullptr;
     int status = TsmlSrvMultiWait(&t, -1);
     if (Ends(status)) return;
-    if (status == 0 || status == 61) g_hooks.serverMulti(status, t);
+    if (status == 0 || status == 61) g_hooks.server_multi(status, t);
   }
 }
 
@@ -325,7 +325,7 @@ int ApilSrvReplyBegin(SrvTsm* tsm, TsmSrvInfo* description, uint32_t replyKind, 
   if (!TsmSrvInfoGet(tsm, &info)) return back(VELMORA_STATUS_INVALID_PARAMETER);
   if (description) *description = info;
   if (replyKind == APIL_REPLY_NONE) return 0;
-  const uint32_t size = replyKind == APIL_REPLY_SHORT ? 50 : info.maxPayload;
+  const uint32_t size = replyKind == APIL_REPLY_SHORT ? 50 : info.max_payload;
   if (!reply || !PduDescAlloc(size, reply)) return back(VELMORA_STATUS_OUT_OF_MEMORY);
   return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 struct Table {
   DeviceImage* slots = nullptr;
   uint32_t count = 0;  // slots, one more than the start-up record asked for
-  uint32_t objectsPerDevice = 0;
+  uint32_t objects_per_device = 0;
 };
 Table g_table;
 
@@ -117,7 +117,7 @@ uint32_t BucketCount(uint32_t objects) {
 }
 
 uint32_t Create(DeviceImage* d, const LinkAddress* address, uint32_t instance, bool isStatic) {
-  const uint32_t objects = g_table.objectsPerDevice;
+  const uint32_t objects = g_table.objects_per_device;
   const uint32_t buckets = BucketCount(objects);
   const uint64_t bytes =
       uint64_t(objects) * sizeof(ObjectImage) + 2 * uint64_t(buckets) * sizeof(ObjectImage*);
@@ -137,8 +137,8 @@ uint32_t Create(DeviceImage* d, const LinkAddress* address, uint32_t instance, b
     d->objects[i].id_next = i + 1 < objects ? &d->objects[i + 1] : nullptr;
   d->free_list = &d->objects[0];
   d->comm = CommParams{};
-  d->comm.apduLength = APIL_UNKNOWN_LIMIT;
-  d->comm.maxSegsToSend = APIL_UNKNOWN_LIMIT;
+  d->comm.apdu_length = APIL_UNKNOWN_LIMIT;
+  d->comm.max_segs_to_send = APIL_UNKNOWN_LIMIT;
   ObjectImage* device = nullptr;
   uint32_t status = ObjectImageAdd(d, &device, ApilDeviceId(instance));
   if (status != 0) {
@@ -171,8 +171,8 @@ bool KindSelects(uint32_t kind, const DeviceImage* d) {
 }
 
 bool SameNetwork(const DeviceImage* d, const LinkAddress* a) {
-  return Bound(d) && d->address.netPresent == a->netPresent &&
-         (!a->netPresent || d->address.net == a->net);
+  return Bound(d) && d->address.net_present == a->net_present &&
+         (!a->net_present || d->address.net == a->net);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ uint32_t DeviceImageTableCreate(uint32_t count, uint32_t objectsPerDevice) {
     table[i].tag = APIL_FREE_TAG;
   g_table.slots = table;
   g_table.count = uint32_t(slots);
-  g_table.objectsPerDevice = objectsPerDevice;
+  g_table.objects_per_device = objectsPerDevice;
   return 0;
 }
 
@@ -315,13 +315,13 @@ bool DeviceImageRelease(DeviceImage* d) {
 uint32_t DeviceImageDeleteMatching(uint32_t kind, int32_t low, int32_t high,
                                    const LinkAddress* address) {
   if (kind > VELMORA_DEVICES_STATIC) return 0;
-  if (address && address->netPresent && address->net == VELMORA_GLOBAL_NETWORK) address = nullptr;
+  if (address && address->net_present && address->net == VELMORA_GLOBAL_NETWORK) address = nullptr;
   const bool range = low != -1;
   if (range && low == high) {
     DeviceImage* d = DeviceImageFindByInstance(uint32_t(low));
     if (!d) return 0;
     if (address &&
-        (!SameNetwork(d, address) || (address->macLen != 0 && !AddrEqual(&d->address, address))))
+        (!SameNetwork(d, address) || (address->mac_len != 0 && !AddrEqual(&d->address, address))))
       return 0;
     return DeviceImageRelease(d) ? 1 : 0;
   }
@@ -329,7 +329,7 @@ uint32_t DeviceImageDeleteMatching(uint32_t kind, int32_t low, int32_t high,
     uint32_t n = InstanceOf(d);
     return !range || (n >= uint32_t(low) && n <= uint32_t(high));
   };
-  if (address && address->macLen != 0) {
+  if (address && address->mac_len != 0) {
     DeviceImage* d = DeviceImageFindByAddress(address);
     return d && KindSelects(kind, d) && inRange(d) && DeviceImageRelease(d) ? 1 : 0;
   }
@@ -435,7 +435,7 @@ void DeviceImageCacheProperty(ObjectImage* o, uint32_t property, const uint8_t* 
   if (ObjectImageGetType(o) == BACNET_OBJ_DEVICE) {
     struct Limit {
       uint32_t property;
-      uint8_t tagNumber;
+      uint8_t tag_number;
       uint32_t bit;
       uint32_t CommParams::*field;
       uint32_t least, most;
@@ -443,16 +443,16 @@ void DeviceImageCacheProperty(ObjectImage* o, uint32_t property, const uint8_t* 
     // What a device tells of its limits: a Max_APDU_Length_Accepted below
     // BACnet's least, or a segmentation outside the enumeration, is noise.
     static constexpr Limit kLimits[] = {
-        {BACNET_PROP_MAX_APDU_LENGTH_ACCEPTED, 2, COMM_APDU_LENGTH, &CommParams::apduLength, 50,
+        {BACNET_PROP_MAX_APDU_LENGTH_ACCEPTED, 2, COMM_APDU_LENGTH, &CommParams::apdu_length, 50,
          UINT32_MAX},
         {BACNET_PROP_SEGMENTATION_SUPPORTED, 9, COMM_SEGMENTATION, &CommParams::segmentation, 0, 3},
-        {BACNET_PROP_MAX_SEGMENTS_ACCEPTED, 2, COMM_MAX_SEGS_TO_SEND, &CommParams::maxSegsToSend, 2,
-         UINT32_MAX},
+        {BACNET_PROP_MAX_SEGMENTS_ACCEPTED, 2, COMM_MAX_SEGS_TO_SEND, &CommParams::max_segs_to_send,
+         2, UINT32_MAX},
     };
     for (const Limit& l : kLimits) {
       if (l.property != property) continue;
       uint32_t value = 0;
-      if (!SmallPrimitive(octets, length, l.tagNumber, &value) || (d->comm.mask & l.bit)) return;
+      if (!SmallPrimitive(octets, length, l.tag_number, &value) || (d->comm.mask & l.bit)) return;
       if (value >= l.least && value <= l.most) d->comm.*l.field = value;
       return;
     }
@@ -478,22 +478,22 @@ bool DeviceImageMergeCommParams(const DeviceImage* d, CommParams* out, uint32_t 
     uint32_t CommParams::*field;
   };
   static constexpr Field kFields[] = {
-      {COMM_APDU_LENGTH, &CommParams::apduLength},
+      {COMM_APDU_LENGTH, &CommParams::apdu_length},
       {COMM_SEGMENTATION, &CommParams::segmentation},
-      {COMM_MAX_SEGS_ACCEPTED, &CommParams::maxSegsAccepted},
-      {COMM_WINDOW_SIZE, &CommParams::windowSize},
-      {COMM_SEG_TIMEOUT, &CommParams::segTimeout},
-      {COMM_APDU_TIMEOUT, &CommParams::apduTimeout},
+      {COMM_MAX_SEGS_ACCEPTED, &CommParams::max_segs_accepted},
+      {COMM_WINDOW_SIZE, &CommParams::window_size},
+      {COMM_SEG_TIMEOUT, &CommParams::seg_timeout},
+      {COMM_APDU_TIMEOUT, &CommParams::apdu_timeout},
       {COMM_RETRIES, &CommParams::retries},
-      {COMM_MAX_SEGS_TO_SEND, &CommParams::maxSegsToSend},
+      {COMM_MAX_SEGS_TO_SEND, &CommParams::max_segs_to_send},
   };
   for (const Field& f : kFields)
     if (wanted & f.bit) out->*f.field = defaults.*f.field;
   // What the device told bounds the defaults.
-  if ((wanted & COMM_APDU_LENGTH) && d->comm.apduLength < out->apduLength)
-    out->apduLength = d->comm.apduLength;
-  if ((wanted & COMM_MAX_SEGS_TO_SEND) && d->comm.maxSegsToSend < out->maxSegsToSend)
-    out->maxSegsToSend = d->comm.maxSegsToSend;
+  if ((wanted & COMM_APDU_LENGTH) && d->comm.apdu_length < out->apdu_length)
+    out->apdu_length = d->comm.apdu_length;
+  if ((wanted & COMM_MAX_SEGS_TO_SEND) && d->comm.max_segs_to_send < out->max_segs_to_send)
+    out->max_segs_to_send = d->comm.max_segs_to_send;
   // A device that cannot take segments is not sent any.
   if ((wanted & COMM_SEGMENTATION) && (d->comm.segmentation & 1)) out->segmentation |= 2;
   return true;
@@ -513,14 +513,14 @@ bool DeviceImageSetCommParams(DeviceImage* d, const CommParams* p) {
   };
   const uint32_t maxApdu = TsmlRuntimeMaxApdu();
   const Range ranges[] = {
-      {COMM_APDU_LENGTH, &CommParams::apduLength, 50, maxApdu},
+      {COMM_APDU_LENGTH, &CommParams::apdu_length, 50, maxApdu},
       {COMM_SEGMENTATION, &CommParams::segmentation, 0, 3},
-      {COMM_MAX_SEGS_ACCEPTED, &CommParams::maxSegsAccepted, 2, 0xFFFF},
-      {COMM_WINDOW_SIZE, &CommParams::windowSize, 1, 127},
-      {COMM_SEG_TIMEOUT, &CommParams::segTimeout, 10, 3600000},
-      {COMM_APDU_TIMEOUT, &CommParams::apduTimeout, 10, 3600000},
+      {COMM_MAX_SEGS_ACCEPTED, &CommParams::max_segs_accepted, 2, 0xFFFF},
+      {COMM_WINDOW_SIZE, &CommParams::window_size, 1, 127},
+      {COMM_SEG_TIMEOUT, &CommParams::seg_timeout, 10, 3600000},
+      {COMM_APDU_TIMEOUT, &CommParams::apdu_timeout, 10, 3600000},
       {COMM_RETRIES, &CommParams::retries, 0, 256},
-      {COMM_MAX_SEGS_TO_SEND, &CommParams::maxSegsToSend, 0, 0xFFFF},
+      {COMM_MAX_SEGS_TO_SEND, &CommParams::max_segs_to_send, 0, 0xFFFF},
   };
   for (const Range& b : ranges) {
     if (!(p->mask & b.bit)) continue;

@@ -182,19 +182,19 @@ int32_t VelmoraGetPropertyType(uint32_t objectType, uint32_t property, int32_t* 
 }
 
 bool VelmoraSetDefaultApduLength(uint32_t value) {
-  return SetDefault(COMM_APDU_LENGTH, &CommParams::apduLength, value);
+  return SetDefault(COMM_APDU_LENGTH, &CommParams::apdu_length, value);
 }
 bool VelmoraSetDefaultApduTimeout(uint32_t value) {
-  return SetDefault(COMM_APDU_TIMEOUT, &CommParams::apduTimeout, value);
+  return SetDefault(COMM_APDU_TIMEOUT, &CommParams::apdu_timeout, value);
 }
 bool VelmoraSetDefaultRetries(uint32_t value) {
   return SetDefault(COMM_RETRIES, &CommParams::retries, value);
 }
 int32_t VelmoraGetDefaultApduLength() {
-  return GetDefault(COMM_APDU_LENGTH, &CommParams::apduLength);
+  return GetDefault(COMM_APDU_LENGTH, &CommParams::apdu_length);
 }
 int32_t VelmoraGetDefaultApduTimeout() {
-  return GetDefault(COMM_APDU_TIMEOUT, &CommParams::apduTimeout);
+  return GetDefault(COMM_APDU_TIMEOUT, &CommParams::apdu_timeout);
 }
 int32_t VelmoraGetDefaultRetries() { return GetDefault(COMM_RETRIES, &CommParams::retries); }
 

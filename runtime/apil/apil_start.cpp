@@ -11,6 +11,7 @@
 #include "runtime/apil/apil_status.h"
 #include "runtime/ipc/ipc_status.h"
 #include "runtime/osa/osa.h"
+#include "runtime/platform/plat_mutex.h"
 #include "runtime/tsml/tsml.h"
 
 namespace {
@@ -88,7 +89,7 @@ uint32_t Start(const VelmoraInitParams* params, uint32_t reserved) {
   }
   // Without a MAC of its own the daemon has given no address to send from.
   LinkAddress local{};
-  if (TsmlLocalAddressGet(&local) != 0 || local.macLen == 0) {
+  if (TsmlLocalAddressGet(&local) != 0 || local.mac_len == 0) {
     TsmlShutdown();
     TsmlHandlerTablesClear();
     FreeTable();

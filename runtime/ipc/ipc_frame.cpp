@@ -54,17 +54,17 @@ void IpcZero(std::span<uint8_t> m, size_t from, size_t to) {
 
 void LinkAddressNormalise(LinkAddress* a) {
   if (a == nullptr) return;
-  if (a->netPresent == 0) a->net = 0;
-  for (size_t i = a->macLen; i < LINK_MAC_MAX; ++i)
+  if (a->net_present == 0) a->net = 0;
+  for (size_t i = a->mac_len; i < LINK_MAC_MAX; ++i)
     a->mac[i] = 0;
 }
 
 bool LinkAddressRead(std::span<const uint8_t> m, size_t off, LinkAddress* a) {
   if (a == nullptr || !Fits(m.size(), off, LINK_ADDRESS_SIZE)) return false;
   a->kind = m[off + LINK_OFF_KIND];
-  a->netPresent = m[off + LINK_OFF_NET_PRESENT];
+  a->net_present = m[off + LINK_OFF_NET_PRESENT];
   a->net = IpcGet16(m, off + LINK_OFF_NET);
-  a->macLen = m[off + LINK_OFF_MAC_LEN];
+  a->mac_len = m[off + LINK_OFF_MAC_LEN];
   for (size_t i = 0; i < LINK_MAC_MAX; ++i)
     a->mac[i] = m[off + LINK_OFF_MAC + i];
   return true;
@@ -73,9 +73,9 @@ bool LinkAddressRead(std::span<const uint8_t> m, size_t off, LinkAddress* a) {
 bool LinkAddressWrite(std::span<uint8_t> m, size_t off, const LinkAddress& a) {
   if (!Fits(m.size(), off, LINK_ADDRESS_SIZE)) return false;
   m[off + LINK_OFF_KIND] = a.kind;
-  m[off + LINK_OFF_NET_PRESENT] = a.netPresent;
+  m[off + LINK_OFF_NET_PRESENT] = a.net_present;
   IpcPut16(m, off + LINK_OFF_NET, a.net);
-  m[off + LINK_OFF_MAC_LEN] = a.macLen;
+  m[off + LINK_OFF_MAC_LEN] = a.mac_len;
   for (size_t i = 0; i < LINK_MAC_MAX; ++i)
     m[off + LINK_OFF_MAC + i] = a.mac[i];
   return true;
@@ -94,8 +94,8 @@ bool IpcHeaderRead(std::span<const uint8_t> m, IpcMsgHeader* h) {
   if (h == nullptr || m.size() < 4) return false;
   h->kind = IpcGet16(m, IPC_OFF_KIND);
   h->status = IpcGet16(m, IPC_OFF_STATUS);
-  h->tsmIndex = IpcGet32(m, IPC_OFF_TSM_INDEX);
-  h->tsmId = IpcGet32(m, IPC_OFF_TSM_ID);
+  h->tsm_index = IpcGet32(m, IPC_OFF_TSM_INDEX);
+  h->tsm_id = IpcGet32(m, IPC_OFF_TSM_ID);
   for (size_t i = 0; i < sizeof h->params; ++i)
     h->params[i] = IpcGet8(m, IPC_OFF_PARAMS + i);
   return true;
@@ -105,8 +105,8 @@ bool IpcHeaderWrite(std::span<uint8_t> m, const IpcMsgHeader& h) {
   if (m.size() < IPC_HEADER_SIZE) return false;
   IpcPut16(m, IPC_OFF_KIND, h.kind);
   IpcPut16(m, IPC_OFF_STATUS, h.status);
-  IpcPut32(m, IPC_OFF_TSM_INDEX, h.tsmIndex);
-  IpcPut32(m, IPC_OFF_TSM_ID, h.tsmId);
+  IpcPut32(m, IPC_OFF_TSM_INDEX, h.tsm_index);
+  IpcPut32(m, IPC_OFF_TSM_ID, h.tsm_id);
   for (size_t i = 0; i < sizeof h.params; ++i)
     m[IPC_OFF_PARAMS + i] = h.params[i];
   return true;
@@ -118,14 +118,14 @@ bool IpcTxnParamsRead(std::span<const uint8_t> m, IpcTxnParams* p) {
   p->service = m[IPC_OFF_SERVICE];
   LinkAddressRead(m, IPC_OFF_LOCAL_ADDR, &p->local);
   LinkAddressRead(m, IPC_OFF_REMOTE_ADDR, &p->remote);
-  p->apduTimeout = IpcGet32(m, IPC_OFF_APDU_TIMEOUT);
+  p->apdu_timeout = IpcGet32(m, IPC_OFF_APDU_TIMEOUT);
   p->retries = IpcGet32(m, IPC_OFF_RETRIES);
-  p->maxApdu = IpcGet32(m, IPC_OFF_MAX_APDU);
-  p->segAccepted = m[IPC_OFF_SEG_ACCEPTED];
+  p->max_apdu = IpcGet32(m, IPC_OFF_MAX_APDU);
+  p->seg_accepted = m[IPC_OFF_SEG_ACCEPTED];
   p->window = m[IPC_OFF_WINDOW];
   p->segmentation = IpcGet16(m, IPC_OFF_SEGMENTATION);
-  p->maxSegs = IpcGet32(m, IPC_OFF_MAX_SEGS);
-  p->segTimeout = IpcGet32(m, IPC_OFF_SEG_TIMEOUT);
+  p->max_segs = IpcGet32(m, IPC_OFF_MAX_SEGS);
+  p->seg_timeout = IpcGet32(m, IPC_OFF_SEG_TIMEOUT);
   return true;
 }
 
@@ -136,14 +136,14 @@ bool IpcTxnParamsWrite(std::span<uint8_t> m, const IpcTxnParams& p) {
   IpcPut16(m, IPC_OFF_PAD, 0);
   LinkAddressWrite(m, IPC_OFF_LOCAL_ADDR, p.local);
   LinkAddressWrite(m, IPC_OFF_REMOTE_ADDR, p.remote);
-  IpcPut32(m, IPC_OFF_APDU_TIMEOUT, p.apduTimeout);
+  IpcPut32(m, IPC_OFF_APDU_TIMEOUT, p.apdu_timeout);
   IpcPut32(m, IPC_OFF_RETRIES, p.retries);
-  IpcPut32(m, IPC_OFF_MAX_APDU, p.maxApdu);
-  m[IPC_OFF_SEG_ACCEPTED] = p.segAccepted;
+  IpcPut32(m, IPC_OFF_MAX_APDU, p.max_apdu);
+  m[IPC_OFF_SEG_ACCEPTED] = p.seg_accepted;
   m[IPC_OFF_WINDOW] = p.window;
   IpcPut16(m, IPC_OFF_SEGMENTATION, p.segmentation);
-  IpcPut32(m, IPC_OFF_MAX_SEGS, p.maxSegs);
-  IpcPut32(m, IPC_OFF_SEG_TIMEOUT, p.segTimeout);
+  IpcPut32(m, IPC_OFF_MAX_SEGS, p.max_segs);
+  IpcPut32(m, IPC_OFF_SEG_TIMEOUT, p.seg_timeout);
   return true;
 }
 
@@ -171,20 +171,20 @@ bool IpcRegisterRequestWrite(std::span<uint8_t> m, const IpcRegisterRequest& r) 
   IpcPut16(m, IPC_OFF_STATUS, 0);
   for (size_t i = 0; i < sizeof r.version; ++i)
     m[IPC_OFF_REG_VERSION + i] = r.version[i];
-  IpcPut32(m, IPC_OFF_REG_PORT_ID, r.portId);
+  IpcPut32(m, IPC_OFF_REG_PORT_ID, r.port_id);
   for (size_t i = 0; i < sizeof r.fixed; ++i)
     m[IPC_OFF_REG_FIXED + i] = r.fixed[i];
   IpcZero(m, IPC_OFF_REG_FIXED + sizeof r.fixed, IPC_OFF_REG_FIXED_END);
-  IpcPut32(m, IPC_OFF_REG_CLI_POOL, r.cliPoolSize);
-  IpcPut32(m, IPC_OFF_REG_SRV_POOL, r.srvPoolSize);
-  IpcPut32(m, IPC_OFF_REG_APDU_TIMEOUT, r.apduTimeout);
-  IpcPut32(m, IPC_OFF_REG_RETRIES, r.numRetries);
+  IpcPut32(m, IPC_OFF_REG_CLI_POOL, r.cli_pool_size);
+  IpcPut32(m, IPC_OFF_REG_SRV_POOL, r.srv_pool_size);
+  IpcPut32(m, IPC_OFF_REG_APDU_TIMEOUT, r.apdu_timeout);
+  IpcPut32(m, IPC_OFF_REG_RETRIES, r.num_retries);
   IpcPut16(m, IPC_OFF_REG_SEGMENTATION, r.segmentation);
-  m[IPC_OFF_REG_WINDOW] = r.segWindowSize;
+  m[IPC_OFF_REG_WINDOW] = r.seg_window_size;
   m[IPC_OFF_REG_FLAG39] = r.flag39;
-  IpcPut32(m, IPC_OFF_REG_MAX_SEGS, r.maxSegAccepted);
-  IpcPut32(m, IPC_OFF_REG_SEG_TIMEOUT, r.segTimeout);
-  IpcPut32(m, IPC_OFF_REG_MAX_PIDS, r.maxProcessIds);
+  IpcPut32(m, IPC_OFF_REG_MAX_SEGS, r.max_seg_accepted);
+  IpcPut32(m, IPC_OFF_REG_SEG_TIMEOUT, r.seg_timeout);
+  IpcPut32(m, IPC_OFF_REG_MAX_PIDS, r.max_process_ids);
   return true;
 }
 
@@ -192,19 +192,19 @@ bool IpcRegisterRequestRead(std::span<const uint8_t> m, IpcRegisterRequest* r) {
   if (r == nullptr || m.size() < IPC_REGISTER_LENGTH) return false;
   for (size_t i = 0; i < sizeof r->version; ++i)
     r->version[i] = m[IPC_OFF_REG_VERSION + i];
-  r->portId = IpcGet32(m, IPC_OFF_REG_PORT_ID);
+  r->port_id = IpcGet32(m, IPC_OFF_REG_PORT_ID);
   for (size_t i = 0; i < sizeof r->fixed; ++i)
     r->fixed[i] = m[IPC_OFF_REG_FIXED + i];
-  r->cliPoolSize = IpcGet32(m, IPC_OFF_REG_CLI_POOL);
-  r->srvPoolSize = IpcGet32(m, IPC_OFF_REG_SRV_POOL);
-  r->apduTimeout = IpcGet32(m, IPC_OFF_REG_APDU_TIMEOUT);
-  r->numRetries = IpcGet32(m, IPC_OFF_REG_RETRIES);
+  r->cli_pool_size = IpcGet32(m, IPC_OFF_REG_CLI_POOL);
+  r->srv_pool_size = IpcGet32(m, IPC_OFF_REG_SRV_POOL);
+  r->apdu_timeout = IpcGet32(m, IPC_OFF_REG_APDU_TIMEOUT);
+  r->num_retries = IpcGet32(m, IPC_OFF_REG_RETRIES);
   r->segmentation = IpcGet16(m, IPC_OFF_REG_SEGMENTATION);
-  r->segWindowSize = m[IPC_OFF_REG_WINDOW];
+  r->seg_window_size = m[IPC_OFF_REG_WINDOW];
   r->flag39 = m[IPC_OFF_REG_FLAG39];
-  r->maxSegAccepted = IpcGet32(m, IPC_OFF_REG_MAX_SEGS);
-  r->segTimeout = IpcGet32(m, IPC_OFF_REG_SEG_TIMEOUT);
-  r->maxProcessIds = IpcGet32(m, IPC_OFF_REG_MAX_PIDS);
+  r->max_seg_accepted = IpcGet32(m, IPC_OFF_REG_MAX_SEGS);
+  r->seg_timeout = IpcGet32(m, IPC_OFF_REG_SEG_TIMEOUT);
+  r->max_process_ids = IpcGet32(m, IPC_OFF_REG_MAX_PIDS);
   return true;
 }
 
@@ -216,9 +216,9 @@ bool IpcRegisterReplyWrite(std::span<uint8_t> m, const IpcRegisterReply& r) {
   m[IPC_OFF_REPLY_MINOR] = r.minor;
   m[IPC_OFF_REPLY_THIRD] = r.third;
   m[IPC_OFF_REPLY_SPARE] = 0;
-  IpcPut32(m, IPC_OFF_REPLY_MAX_APDU, r.maxApdu);
+  IpcPut32(m, IPC_OFF_REPLY_MAX_APDU, r.max_apdu);
   LinkAddressWrite(m, IPC_OFF_REPLY_LOCAL, r.local);
-  IpcPut32(m, IPC_OFF_REPLY_USER_ID, r.userId);
+  IpcPut32(m, IPC_OFF_REPLY_USER_ID, r.user_id);
   return true;
 }
 
@@ -228,9 +228,9 @@ bool IpcRegisterReplyRead(std::span<const uint8_t> m, IpcRegisterReply* r) {
   r->major = m[IPC_OFF_REPLY_MAJOR];
   r->minor = m[IPC_OFF_REPLY_MINOR];
   r->third = m[IPC_OFF_REPLY_THIRD];
-  r->maxApdu = IpcGet32(m, IPC_OFF_REPLY_MAX_APDU);
+  r->max_apdu = IpcGet32(m, IPC_OFF_REPLY_MAX_APDU);
   LinkAddressRead(m, IPC_OFF_REPLY_LOCAL, &r->local);
-  r->userId = IpcGet32(m, IPC_OFF_REPLY_USER_ID);
+  r->user_id = IpcGet32(m, IPC_OFF_REPLY_USER_ID);
   return true;
 }
 
@@ -268,11 +268,11 @@ bool IpcTransferParamsWrite(std::span<uint8_t> m, const IpcTransferParams& p) {
   IpcPut16(m, IPC_OFF_STATUS, 0);
   IpcPut16(m, IPC_OFF_SET_MASK, p.mask);
   IpcPut16(m, IPC_OFF_SET_SEGMENTATION, p.segmentation);
-  IpcPut32(m, IPC_OFF_SET_APDU_LENGTH, p.apduLength);
-  IpcPut32(m, IPC_OFF_SET_MAX_SEGS, p.maxSegs);
+  IpcPut32(m, IPC_OFF_SET_APDU_LENGTH, p.apdu_length);
+  IpcPut32(m, IPC_OFF_SET_MAX_SEGS, p.max_segs);
   IpcPut32(m, IPC_OFF_SET_WINDOW, p.window);
-  IpcPut32(m, IPC_OFF_SET_SEG_TIMEOUT, p.segTimeout);
-  IpcPut32(m, IPC_OFF_SET_APDU_TIMEOUT, p.apduTimeout);
+  IpcPut32(m, IPC_OFF_SET_SEG_TIMEOUT, p.seg_timeout);
+  IpcPut32(m, IPC_OFF_SET_APDU_TIMEOUT, p.apdu_timeout);
   IpcPut32(m, IPC_OFF_SET_RETRIES, p.retries);
   ClearUnsetParams(m);
   return true;
@@ -282,11 +282,11 @@ bool IpcTransferParamsRead(std::span<const uint8_t> m, IpcTransferParams* p) {
   if (p == nullptr || m.size() < IPC_SET_PARAMS_LENGTH) return false;
   p->mask = IpcGet16(m, IPC_OFF_SET_MASK);
   p->segmentation = IpcGet16(m, IPC_OFF_SET_SEGMENTATION);
-  p->apduLength = IpcGet32(m, IPC_OFF_SET_APDU_LENGTH);
-  p->maxSegs = IpcGet32(m, IPC_OFF_SET_MAX_SEGS);
+  p->apdu_length = IpcGet32(m, IPC_OFF_SET_APDU_LENGTH);
+  p->max_segs = IpcGet32(m, IPC_OFF_SET_MAX_SEGS);
   p->window = IpcGet32(m, IPC_OFF_SET_WINDOW);
-  p->segTimeout = IpcGet32(m, IPC_OFF_SET_SEG_TIMEOUT);
-  p->apduTimeout = IpcGet32(m, IPC_OFF_SET_APDU_TIMEOUT);
+  p->seg_timeout = IpcGet32(m, IPC_OFF_SET_SEG_TIMEOUT);
+  p->apdu_timeout = IpcGet32(m, IPC_OFF_SET_APDU_TIMEOUT);
   p->retries = IpcGet32(m, IPC_OFF_SET_RETRIES);
   return true;
 }
@@ -324,9 +324,9 @@ struct KindRule {
   uint32_t sent;  // sent length, or 0 for 68 + P
   Norm norm;
   Recv recv;
-  uint32_t recvMin;  // for Recv::AtLeast
-  uint32_t reply;    // shortest reply the daemon sends, 0 for 68 + P
-  bool daemonSends;
+  uint32_t recv_min;  // for Recv::AtLeast
+  uint32_t reply;     // shortest reply the daemon sends, 0 for 68 + P
+  bool daemon_sends;
 };
 
 constexpr uint32_t P = 0;  // "68 + P" in the columns sent and reply
@@ -402,7 +402,7 @@ uint32_t IpcSentLength(uint16_t kind, uint32_t payloadLen) {
 
 uint32_t IpcReplyLength(uint16_t kind, uint32_t payloadLen) {
   const KindRule* r = FindKind(kind);
-  if (r == nullptr || !r->daemonSends) return 0;
+  if (r == nullptr || !r->daemon_sends) return 0;
   return r->reply == P ? WithPayload(payloadLen) : r->reply;
 }
 
@@ -485,7 +485,7 @@ IpcCheck IpcFrameVerify(std::span<uint8_t> m) {
     case Recv::None:
       return IpcCheck::Ok;
     case Recv::AtLeast:
-      return length >= r->recvMin ? IpcCheck::Ok : IpcCheck::BadLength;
+      return length >= r->recv_min ? IpcCheck::Ok : IpcCheck::BadLength;
     case Recv::Payload:
       return payloadOk() ? IpcCheck::Ok : IpcCheck::BadLength;
     case Recv::Aborted:

@@ -199,8 +199,8 @@ bool IpcAddressNormalise(std::span<uint8_t> m, size_t off);
 struct IpcMsgHeader {
   uint16_t kind;
   uint16_t status;
-  uint32_t tsmIndex;  // or the first parameter word
-  uint32_t tsmId;     // or parameters
+  uint32_t tsm_index;  // or the first parameter word
+  uint32_t tsm_id;     // or parameters
   uint8_t params[52];
 };
 
@@ -216,14 +216,14 @@ struct IpcTxnParams {
   uint8_t service;
   LinkAddress local;
   LinkAddress remote;
-  uint32_t apduTimeout;
+  uint32_t apdu_timeout;
   uint32_t retries;
-  uint32_t maxApdu;
-  uint8_t segAccepted;
+  uint32_t max_apdu;
+  uint8_t seg_accepted;
   uint8_t window;
   uint16_t segmentation;
-  uint32_t maxSegs;
-  uint32_t segTimeout;
+  uint32_t max_segs;
+  uint32_t seg_timeout;
 };
 
 bool IpcTxnParamsRead(std::span<const uint8_t> m, IpcTxnParams* p);
@@ -243,19 +243,19 @@ constexpr uint8_t IPC_REGISTER_FLAG39 = 1;
 
 // Registration request (kind 0x0800, 52 bytes); fields at their offsets.
 struct IpcRegisterRequest {
-  uint8_t version[4];       // 4
-  uint32_t portId;          // 8
-  uint8_t fixed[5];         // 12; bytes 17 to 19 are zero
-  uint32_t cliPoolSize;     // 20
-  uint32_t srvPoolSize;     // 24
-  uint32_t apduTimeout;     // 28
-  uint32_t numRetries;      // 32
-  uint16_t segmentation;    // 36
-  uint8_t segWindowSize;    // 38
-  uint8_t flag39;           // 39
-  uint32_t maxSegAccepted;  // 40
-  uint32_t segTimeout;      // 44
-  uint32_t maxProcessIds;   // 48
+  uint8_t version[4];         // 4
+  uint32_t port_id;           // 8
+  uint8_t fixed[5];           // 12; bytes 17 to 19 are zero
+  uint32_t cli_pool_size;     // 20
+  uint32_t srv_pool_size;     // 24
+  uint32_t apdu_timeout;      // 28
+  uint32_t num_retries;       // 32
+  uint16_t segmentation;      // 36
+  uint8_t seg_window_size;    // 38
+  uint8_t flag39;             // 39
+  uint32_t max_seg_accepted;  // 40
+  uint32_t seg_timeout;       // 44
+  uint32_t max_process_ids;   // 48
 };
 
 // All fields 0 except the version, the fixed bytes and byte 39.
@@ -271,9 +271,9 @@ struct IpcRegisterReply {
   uint8_t major;
   uint8_t minor;
   uint8_t third;
-  uint32_t maxApdu;
+  uint32_t max_apdu;
   LinkAddress local;
-  uint32_t userId;
+  uint32_t user_id;
 };
 
 // Writes kind 0x0800 and the reply (28 bytes; byte 7 is 0).
@@ -297,11 +297,11 @@ enum IpcParamBit : uint16_t {
 struct IpcTransferParams {
   uint16_t mask;          // 4
   uint16_t segmentation;  // 6
-  uint32_t apduLength;    // 8
-  uint32_t maxSegs;       // 12
+  uint32_t apdu_length;   // 8
+  uint32_t max_segs;      // 12
   uint32_t window;        // 16
-  uint32_t segTimeout;    // 20
-  uint32_t apduTimeout;   // 24
+  uint32_t seg_timeout;   // 20
+  uint32_t apdu_timeout;  // 24
   uint32_t retries;       // 28
 };
 

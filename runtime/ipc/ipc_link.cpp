@@ -16,14 +16,14 @@ void DropPoolUser(PlatLock* osaLock) {
 }
 
 void FreeConnection(IpcConnection* c) {
-  IpcMsgFree(c->spareDisconnect.exchange(nullptr));
+  IpcMsgFree(c->spare_disconnect.exchange(nullptr));
   c->~IpcConnection();
   OsaMemFree(c);
 }
 
 // A lost link is news only to an owner that has not begun to close it.
 void ReportLost(IpcConnection* c) {
-  if (!c->disconnectSent.load()) c->handler(c, nullptr);
+  if (!c->disconnect_sent.load()) c->handler(c, nullptr);
 }
 
 }  // namespace
@@ -32,14 +32,14 @@ uint32_t IpcSetCloseWait(uint32_t ms) { return g_closeWait.exchange(ms); }
 
 void IpcConnectionSetFrameCaps(IpcConnection* c, uint32_t readCap, uint32_t writeCap) {
   if (c == nullptr) return;
-  c->readCap.store(readCap);
-  c->writeCap.store(writeCap);
+  c->read_cap.store(readCap);
+  c->write_cap.store(writeCap);
 }
 
 void IpcConnectionRaiseReadCap(IpcConnection* c, uint32_t readCap) {
   if (c == nullptr) return;
-  uint32_t was = c->readCap.load();
-  while (was < readCap && !c->readCap.compare_exchange_weak(was, readCap)) {
+  uint32_t was = c->read_cap.load();
+  while (was < readCap && !c->read_cap.compare_exchange_weak(was, readCap)) {
   }
 }
 
@@ -52,8 +52,8 @@ void IpcConnectionSetUser(IpcConnection* c, uint32_t user) {
 bool IpcConnectionFrameFollows(IpcConnection* c) {
   IpcTransport* t = c != nullptr ? c->transport.load() : nullptr;
   if (t == nullptr) return false;
-  PlatLockGuard guard(&t->readLock);
-  return IpcCarryHoldsFrame(t->carry, c->readCap.load());
+  PlatLockGuard guard(&t->read_lock);
+  return IpcCarryHoldsFrame(t->carry, c->read_cap.load());
 }
 
 void IpcReaderThread(void* arg) {
@@ -62,7 +62,7 @@ void IpcReaderThread(void* arg) {
     IpcTransport* t = c->transport.load();
     if (t == nullptr) return;
     IpcReadError error;
-    IpcMsg* msg = IpcReadFrameLocked(t, &error, &c->readCap);
+    IpcMsg* msg = IpcTransportReadFrame(t, &error, &c->read_cap);
     if (msg == nullptr) {
       if (error == IpcReadError::InvalidData) OsaLog(OSA_LOG_ERROR, "%s", IPC_TEXT_BAD_LENGTH);
       ReportLost(c);
@@ -72,7 +72,7 @@ void IpcReaderThread(void* arg) {
       IpcMsgFree(msg);
       // The answer to our disconnect ends the reader quietly; an
       // unasked one means the daemon is going away.
-      if (!c->disconnectSent.load()) OsaLog(OSA_LOG_ERROR, "IPC: the daemon closed the link");
+      if (!c->disconnect_sent.load()) OsaLog(OSA_LOG_ERROR, "IPC: the daemon closed the link");
       ReportLost(c);
       return;
     }
@@ -107,14 +107,14 @@ IpcConnection* VelmoraIpcConnect(const char* name, IpcHandler handler) {
   if (c != nullptr && handler != nullptr) spare = IpcMsgPoolGet();
   if (spare != nullptr) t = IpcTransportOpen(name);
   if (t != nullptr) {
-    c->spareDisconnect.store(spare);
+    c->spare_disconnect.store(spare);
     c->handler = handler;
     c->transport.store(t);
     c->reader = OsaThreadCreate(IpcReaderThread, c);
     if (c->reader != nullptr) return c;
     // Leave the daemon as it expects: disconnect, take its answer.
     if (IpcSendDisconnect(c) && IpcTransportWaitReadable(t, g_closeWait.load()))
-      IpcMsgFree(IpcReadFrameLocked(t, nullptr));
+      IpcMsgFree(IpcTransportReadFrame(t, nullptr));
     IpcTransportClose(c->transport.exchange(nullptr));
     spare = nullptr;  // the connection holds it now
   }
@@ -127,13 +127,13 @@ IpcConnection* VelmoraIpcConnect(const char* name, IpcHandler handler) {
 
 bool IpcSendDisconnect(IpcConnection* c) {
   if (c == nullptr) return false;
-  IpcMsg* msg = c->spareDisconnect.exchange(nullptr);
+  IpcMsg* msg = c->spare_disconnect.exchange(nullptr);
   IpcTransport* t = c->transport.load();
   if (msg == nullptr || t == nullptr) {
     IpcMsgFree(msg);
     return false;
   }
-  c->disconnectSent.store(true);
+  c->disconnect_sent.store(true);
   IpcMsgSetFrameLength(msg, 0);
   return IpcWriteFrame(t, msg);
 }
@@ -148,10 +148,10 @@ bool PipeWrite(IpcConnection* c, IpcMsg* msg, IpcWriteError* why) {
     error = IpcWriteError::Unframed;
     OsaLog(OSA_LOG_ERROR, "IPC: PipeWrite: cannot frame kind 0x%04X of %u payload bytes",
            IpcMsgGetKind(msg), IpcMsgGetPayloadLength(msg));
-  } else if (length > c->writeCap.load()) {
+  } else if (length > c->write_cap.load()) {
     error = IpcWriteError::TooLong;
     OsaLog(OSA_LOG_ERROR, "IPC: PipeWrite: kind 0x%04X: a frame of %u bytes is above the cap of %u",
-           IpcMsgGetKind(msg), length, c->writeCap.load());
+           IpcMsgGetKind(msg), length, c->write_cap.load());
   }
   if (error == IpcWriteError::None) {
     if (!IpcWriteFrame(t, msg)) error = IpcWriteError::Failed;

@@ -25,15 +25,15 @@ struct IpcConnection {
   IpcHandler handler;
   // Taken at connect so that the disconnect frame goes out even when
   // memory is exhausted; none once written.
-  std::atomic<IpcMsg*> spareDisconnect;
+  std::atomic<IpcMsg*> spare_disconnect;
   std::atomic<uint32_t> user;
   // Set before the disconnect frame is written: only then is a
   // zero-length frame the daemon's answer.
-  std::atomic<bool> disconnectSent;
+  std::atomic<bool> disconnect_sent;
   // The largest frames read and written (IPC_MAX_FRAME until the owner
   // derives them from its limits).
-  std::atomic<uint32_t> readCap;
-  std::atomic<uint32_t> writeCap;
+  std::atomic<uint32_t> read_cap;
+  std::atomic<uint32_t> write_cap;
 };
 
 // Why PipeWrite wrote nothing, or not all.

@@ -21,15 +21,15 @@ static_assert(sizeof(IpcMsgBlock) % alignof(IpcMsg) == 0 && kSlotSize % alignof(
 // as long as the process: messages may come back after the last user left.
 struct Pool {
   PlatMutex lock;
-  IpcMsg* freeList PLAT_GUARDED_BY(lock) = nullptr;
+  IpcMsg* free_list PLAT_GUARDED_BY(lock) = nullptr;
   IpcMsgBlock* blocks PLAT_GUARDED_BY(lock) = nullptr;
   uint32_t users PLAT_GUARDED_BY(lock) = 0;
-  uint32_t blockCount PLAT_GUARDED_BY(lock) = 0;
-  uint32_t freeCount PLAT_GUARDED_BY(lock) = 0;
+  uint32_t block_count PLAT_GUARDED_BY(lock) = 0;
+  uint32_t free_count PLAT_GUARDED_BY(lock) = 0;
   uint32_t held PLAT_GUARDED_BY(lock) = 0;
   // The blocks live in the private heap, which goes with the last
   // operating-system-layer reference: the pool keeps one while it has any.
-  bool osaHeld PLAT_GUARDED_BY(lock) = false;
+  bool osa_held PLAT_GUARDED_BY(lock) = false;
 };
 
 Pool g_pool;
@@ -51,30 +51,30 @@ bool Grow() PLAT_REQUIRES(g_pool.lock) {
   auto* block = reinterpret_cast<IpcMsgBlock*>(raw);
   block->link = g_pool.blocks;
   g_pool.blocks = block;
-  ++g_pool.blockCount;
+  ++g_pool.block_count;
   for (uint32_t i = IPC_POOL_BLOCK_MSGS; i-- > 0;) {
     auto* msg = reinterpret_cast<IpcMsg*>(raw + sizeof(IpcMsgBlock) + i * kSlotSize);
     InitMsg(msg, IPC_POOL_MSG_AREA);
-    msg->next = g_pool.freeList;
-    g_pool.freeList = msg;
+    msg->next = g_pool.free_list;
+    g_pool.free_list = msg;
   }
-  g_pool.freeCount += IPC_POOL_BLOCK_MSGS;
+  g_pool.free_count += IPC_POOL_BLOCK_MSGS;
   return true;
 }
 
 // True when the caller must drop the pool's reference of the
 // operating-system layer (after leaving the lock).
 bool TearDownIfIdle() PLAT_REQUIRES(g_pool.lock) {
-  if (g_pool.users != 0 || g_pool.held != 0 || !g_pool.osaHeld) return false;
+  if (g_pool.users != 0 || g_pool.held != 0 || !g_pool.osa_held) return false;
   while (g_pool.blocks != nullptr) {
     IpcMsgBlock* next = g_pool.blocks->link;
     OsaMemFree(g_pool.blocks);
     g_pool.blocks = next;
   }
-  g_pool.freeList = nullptr;
-  g_pool.blockCount = 0;
-  g_pool.freeCount = 0;
-  g_pool.osaHeld = false;
+  g_pool.free_list = nullptr;
+  g_pool.block_count = 0;
+  g_pool.free_count = 0;
+  g_pool.osa_held = false;
   return true;
 }
 
@@ -87,7 +87,7 @@ bool IpcMsgPoolAcquire() {
     PlatMutexGuard guard(g_pool.lock);
     // Counted first: a user keeps the blocks from being torn down.
     ++g_pool.users;
-    if (g_pool.osaHeld) return true;
+    if (g_pool.osa_held) return true;
   }
   if (OsaInit() == nullptr) {
     PlatMutexGuard guard(g_pool.lock);
@@ -98,10 +98,10 @@ bool IpcMsgPoolAcquire() {
   bool extraRef = false;
   {
     PlatMutexGuard guard(g_pool.lock);
-    if (g_pool.osaHeld) {
+    if (g_pool.osa_held) {
       extraRef = true;
     } else if (Grow()) {
-      g_pool.osaHeld = true;
+      g_pool.osa_held = true;
     } else {
       --g_pool.users;
       extraRef = true;
@@ -125,10 +125,10 @@ void IpcMsgPoolRelease() {
 
 IpcMsg* IpcMsgPoolGet() {
   PlatMutexGuard guard(g_pool.lock);
-  if (g_pool.freeList == nullptr && (!g_pool.osaHeld || !Grow())) return nullptr;
-  IpcMsg* msg = g_pool.freeList;
-  g_pool.freeList = msg->next;
-  --g_pool.freeCount;
+  if (g_pool.free_list == nullptr && (!g_pool.osa_held || !Grow())) return nullptr;
+  IpcMsg* msg = g_pool.free_list;
+  g_pool.free_list = msg->next;
+  --g_pool.free_count;
   ++g_pool.held;
   InitMsg(msg, IPC_POOL_MSG_AREA);
   return msg;
@@ -159,9 +159,9 @@ void IpcMsgFree(IpcMsg* msg) {
   bool term;
   {
     PlatMutexGuard guard(g_pool.lock);
-    msg->next = g_pool.freeList;
-    g_pool.freeList = msg;
-    ++g_pool.freeCount;
+    msg->next = g_pool.free_list;
+    g_pool.free_list = msg;
+    ++g_pool.free_count;
     --g_pool.held;
     term = TearDownIfIdle();
   }
@@ -178,7 +178,7 @@ void IpcMsgFreeChain(IpcMsg* msg) {
 
 IpcMsgPoolStats IpcMsgPoolGetStats() {
   PlatMutexGuard guard(g_pool.lock);
-  return {g_pool.users, g_pool.blockCount, g_pool.freeCount, g_pool.held};
+  return {g_pool.users, g_pool.block_count, g_pool.free_count, g_pool.held};
 }
 
 // ---------------------------------------------------------------- accessors
@@ -193,14 +193,14 @@ std::span<uint8_t> IpcMsgData(IpcMsg* msg) {
   return {AreaOf(msg), std::min(IpcMsgGetFrameLength(msg), msg->capacity)};
 }
 
-uint8_t* IpcMsgFrame(IpcMsg* msg) { return msg == nullptr ? nullptr : msg->frameLength; }
+uint8_t* IpcMsgFrame(IpcMsg* msg) { return msg == nullptr ? nullptr : msg->frame_length; }
 
 uint32_t IpcMsgGetFrameLength(const IpcMsg* msg) {
-  return msg == nullptr ? 0 : IpcGet32(msg->frameLength, 0);
+  return msg == nullptr ? 0 : IpcGet32(msg->frame_length, 0);
 }
 
 void IpcMsgSetFrameLength(IpcMsg* msg, uint32_t length) {
-  if (msg != nullptr) IpcPut32(msg->frameLength, 0, length);
+  if (msg != nullptr) IpcPut32(msg->frame_length, 0, length);
 }
 
 uint8_t* IpcMsgGetHeader(IpcMsg* msg) { return msg == nullptr ? nullptr : AreaOf(msg); }

@@ -13,13 +13,13 @@
 #include "runtime/ipc/ipc_frame.h"
 
 struct IpcMsg {
-  IpcMsg* next;            // queue link
-  uint32_t capacity;       // bytes of message area: 232 in the pool, more on the heap
-  uint8_t frameLength[4];  // the wire length word; the message area follows
+  IpcMsg* next;             // queue link
+  uint32_t capacity;        // bytes of message area: 232 in the pool, more on the heap
+  uint8_t frame_length[4];  // the wire length word; the message area follows
 };
 
 // The message area begins right after the length word.
-static_assert(sizeof(IpcMsg) == offsetof(IpcMsg, frameLength) + IPC_LENGTH_WORD);
+static_assert(sizeof(IpcMsg) == offsetof(IpcMsg, frame_length) + IPC_LENGTH_WORD);
 
 constexpr uint32_t IPC_POOL_MSG_AREA = 232;
 constexpr uint32_t IPC_POOL_BLOCK_MSGS = 16;
@@ -58,8 +58,8 @@ void IpcMsgFreeChain(IpcMsg* msg);
 struct IpcMsgPoolStats {
   uint32_t users;
   uint32_t blocks;
-  uint32_t freeMsgs;
-  uint32_t heldMsgs;  // pool messages out of the free list
+  uint32_t free_msgs;
+  uint32_t held_msgs;  // pool messages out of the free list
 };
 IpcMsgPoolStats IpcMsgPoolGetStats();
 

@@ -139,9 +139,9 @@ IpcTransport* IpcTransportFromFd(int fd, bool isTcp) {
   if (raw == nullptr) return nullptr;
   auto* t = new (raw) IpcTransport{};
   t->fd = fd;
-  t->isTcp = isTcp;
-  PlatLockInit(&t->readLock);
-  PlatLockInit(&t->writeLock);
+  t->is_tcp = isTcp;
+  PlatLockInit(&t->read_lock);
+  PlatLockInit(&t->write_lock);
   return t;
 }
 
@@ -180,7 +180,7 @@ bool IpcTransportClose(IpcTransport* t) {
   // a write that still waits for the peer fails now.
   IpcMsg* queued;
   for (bool shut = false;; std::this_thread::yield()) {
-    PlatLockGuard guard(&t->writeLock);
+    PlatLockGuard guard(&t->write_lock);
     if (!t->writing) {
       queued = t->queued;
       break;
@@ -189,8 +189,8 @@ bool IpcTransportClose(IpcTransport* t) {
     shut = true;
   }
   bool closed = close(t->fd) == 0;
-  PlatLockDelete(&t->readLock);
-  PlatLockDelete(&t->writeLock);
+  PlatLockDelete(&t->read_lock);
+  PlatLockDelete(&t->write_lock);
   IpcMsgFree(t->carry.msg);
   IpcMsgFreeChain(queued);
   t->~IpcTransport();
@@ -221,11 +221,11 @@ bool IpcWriteFrame(IpcTransport* t, IpcMsg* msg) {
   {
     // A thread that finds another writing leaves its frame to it rather
     // than sleep until the write is over and wake it for its own.
-    PlatLockGuard guard(&t->writeLock);
+    PlatLockGuard guard(&t->write_lock);
     if (t->writing) {
       msg->next = nullptr;
-      (t->queued != nullptr ? t->queuedLast->next : t->queued) = msg;
-      t->queuedLast = msg;
+      (t->queued != nullptr ? t->queued_last->next : t->queued) = msg;
+      t->queued_last = msg;
       return true;
     }
     t->writing = true;
@@ -241,9 +241,9 @@ bool IpcWriteFrame(IpcTransport* t, IpcMsg* msg) {
   for (;;) {
     IpcMsg* batch;
     {
-      PlatLockGuard guard(&t->writeLock);
+      PlatLockGuard guard(&t->write_lock);
       batch = t->queued;
-      t->queued = t->queuedLast = nullptr;
+      t->queued = t->queued_last = nullptr;
       if (batch == nullptr) {
         t->writing = false;
         break;
@@ -327,12 +327,12 @@ bool IpcCarryHoldsFrame(const IpcReadCarry& carry, uint32_t cap) {
   return carry.msg != nullptr && IpcWholeFrameAt({IpcMsgFrame(carry.msg), carry.count}, cap);
 }
 
-IpcMsg* IpcReadFrameLocked(IpcTransport* t, IpcReadError* error,
-                           const std::atomic<uint32_t>* maxFrame) {
+IpcMsg* IpcTransportReadFrame(IpcTransport* t, IpcReadError* error,
+                              const std::atomic<uint32_t>* maxFrame) {
   if (t == nullptr) {
     SetError(error, IpcReadError::Failed);
     return nullptr;
   }
-  PlatLockGuard guard(&t->readLock);
+  PlatLockGuard guard(&t->read_lock);
   return IpcReadFrame(t->fd, &t->carry, error, maxFrame);
 }

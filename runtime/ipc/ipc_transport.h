@@ -19,14 +19,14 @@ struct IpcReadCarry {
 
 struct IpcTransport {
   int fd;
-  PlatLock readLock;
-  PlatLock writeLock;  // the three below; never held across a write
+  PlatLock read_lock;
+  PlatLock write_lock;  // the three below; never held across a write
   IpcReadCarry carry;
-  bool isTcp;
+  bool is_tcp;
   // A thread writes: frames given meanwhile queue for it.
-  bool writing PLAT_GUARDED_BY(writeLock);
-  IpcMsg* queued PLAT_GUARDED_BY(writeLock);  // those frames, in the order given
-  IpcMsg* queuedLast PLAT_GUARDED_BY(writeLock);
+  bool writing PLAT_GUARDED_BY(write_lock);
+  IpcMsg* queued PLAT_GUARDED_BY(write_lock);  // those frames, in the order given
+  IpcMsg* queued_last PLAT_GUARDED_BY(write_lock);
 };
 
 // Why a frame read gave no message.
@@ -67,6 +67,7 @@ IpcMsg* IpcReadFrame(int fd, IpcReadCarry* carry, IpcReadError* error,
 // True when the carry holds a whole frame of at most cap bytes: the next
 // read of a frame returns it without reading.
 bool IpcCarryHoldsFrame(const IpcReadCarry& carry, uint32_t cap);
-// The same under the transport's read lock.
-IpcMsg* IpcReadFrameLocked(IpcTransport* transport, IpcReadError* error,
-                           const std::atomic<uint32_t>* maxFrame = nullptr);
+// IpcReadFrame of the transport's socket, taking its read lock.
+IpcMsg* IpcTransportReadFrame(IpcTransport* transport, IpcReadError* error,
+                              const std::atomic<uint32_t>* maxFrame = nullptr)
+    PLAT_EXCLUDES(transport->read_lock);

@@ -9,9 +9,9 @@ constexpr uint8_t LINK_MAC_MAX = 7;
 
 struct LinkAddress {
   uint8_t kind;
-  uint8_t netPresent;  // 0: the network number means nothing
+  uint8_t net_present;  // 0: the network number means nothing
   uint16_t net;
-  uint8_t macLen;  // 0 to 7
+  uint8_t mac_len;  // 0 to 7
   uint8_t mac[LINK_MAC_MAX];
 };
 

@@ -20,7 +20,7 @@ class PlatCondition {
   // Wakes every thread waiting now; no system call when none waits.
   void NotifyAll();
 
-  // Waits, with `lock` (a PlatUniqueLock or PlatUncheckedLock) held on
+  // Waits, with `lock` (a PlatUniqueLock) held on
   // entry and on return, until `done()` holds. `done` runs with the lock
   // held (a lambda says so with PLAT_REQUIRES); the analysis cannot follow
   // the lock through the parameter.

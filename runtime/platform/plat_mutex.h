@@ -52,21 +52,3 @@ class PLAT_SCOPED_CAPABILITY PlatUniqueLock {
  private:
   std::unique_lock<std::mutex> lock_;
 };
-
-// As PlatUniqueLock, for a lock that one function takes for its caller to
-// leave (a pointer check that locks the pool the record lies in): the
-// analysis cannot follow a lock handed over so, and checks none of this
-// one's uses. What it guards carries no annotations.
-class PlatUncheckedLock {
- public:
-  PlatUncheckedLock() = default;  // holds nothing
-  explicit PlatUncheckedLock(PlatMutex& mu) : lock_(mu.Native()) {}
-
-  void lock() { lock_.lock(); }
-  void unlock() { lock_.unlock(); }
-  // What a std::condition_variable or a PlatCondition waits on.
-  operator std::unique_lock<std::mutex>&() { return lock_; }
-
- private:
-  std::unique_lock<std::mutex> lock_;
-};

@@ -19,12 +19,12 @@ enum : uint32_t {
 
 struct CommParams {
   uint32_t mask;
-  uint32_t apduLength;
-  uint32_t maxSegsAccepted;
-  uint32_t windowSize;
-  uint32_t segTimeout;
-  uint32_t apduTimeout;
+  uint32_t apdu_length;
+  uint32_t max_segs_accepted;
+  uint32_t window_size;
+  uint32_t seg_timeout;
+  uint32_t apdu_timeout;
   uint32_t retries;
   uint32_t segmentation;
-  uint32_t maxSegsToSend;
+  uint32_t max_segs_to_send;
 };

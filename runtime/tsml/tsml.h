@@ -7,7 +7,6 @@
 
 #include "runtime/ipc/ipc_link.h"
 #include "runtime/ipc/ipc_msg.h"
-#include "runtime/platform/plat_mutex.h"
 #include "runtime/tsml/tsml_config.h"
 #include "runtime/tsml/tsml_types.h"
 
@@ -64,11 +63,6 @@ constexpr int32_t TSM_WORD_COMPLETING = 3;  // its completion routine runs
 constexpr int32_t TSM_WORD_IOCTL = 4;       // the ioctl client's, completed by its own hook
 constexpr int32_t TSM_WORD_DONE = -1;       // ended: not sent, or completed
 
-// The pointer check of a TSM handed in from another layer: a slot boundary
-// inside its pool and the in-use tag. A TSM in use comes back with its
-// pool's lock held in `lock`, which the caller leaves (or lets go out of
-// scope); any other pointer gives none, with `lock` not held.
-CliTsm* TsmCliLock(CliTsm* tsm, PlatUncheckedLock& lock);
 int TsmCliAllocConfirmed(const TsmCliRequest& request, bool async, int32_t userWord, CliTsm** out,
                          TsmCliInfo* info);
 int TsmCliAllocUnconfirmed(const TsmCliRequest& request, CliTsm** out, TsmCliUnconfInfo* info);
@@ -113,7 +107,6 @@ void TsmlHookAsync(int status, CliTsm* tsm);
 // --- incoming dispatch and server transactions -------------------------------
 
 void PipeRead(IpcConnection* connection, IpcMsg* message);
-SrvTsm* TsmSrvLock(SrvTsm* tsm, PlatUncheckedLock& lock);  // as TsmCliLock
 int TsmlUnconfirmedWait(IpcMsg** out, int32_t timeoutMs);
 int TsmlSrvWait(SrvTsm** out, int32_t timeoutMs);
 int TsmlSrvMultiWait(SrvTsm** out, int32_t timeoutMs);

@@ -12,73 +12,73 @@ namespace {
 // The local-MAC rule: a local address on our own network must have our MAC length.
 bool LocalMacRule(const LinkAddress& a) {
   const LinkAddress& l = g_tsml.local;
-  if (l.macLen == 0) return true;
-  if (a.netPresent == 0 && a.macLen != 0 && a.macLen != l.macLen) return false;
+  if (l.mac_len == 0) return true;
+  if (a.net_present == 0 && a.mac_len != 0 && a.mac_len != l.mac_len) return false;
   return true;
 }
 
 int CheckAddresses(const LinkAddress* source, const LinkAddress* destination, bool confirmed,
                    LinkAddress* localOut) {
   if (source) {
-    if (source->macLen == 0 || source->macLen > LINK_MAC_MAX || !LocalMacRule(*source))
+    if (source->mac_len == 0 || source->mac_len > LINK_MAC_MAX || !LocalMacRule(*source))
       return IPC_STATUS_INVALID_ADDRESS;
     *localOut = *source;
   } else {
-    if (g_tsml.local.macLen == 0) return IPC_STATUS_INVALID_ADDRESS;
+    if (g_tsml.local.mac_len == 0) return IPC_STATUS_INVALID_ADDRESS;
     *localOut = g_tsml.local;
   }
-  if (!destination || destination->macLen > LINK_MAC_MAX || !LocalMacRule(*destination))
+  if (!destination || destination->mac_len > LINK_MAC_MAX || !LocalMacRule(*destination))
     return IPC_STATUS_INVALID_ADDRESS;
-  if (confirmed && destination->macLen == 0) return IPC_STATUS_INVALID_ADDRESS;
+  if (confirmed && destination->mac_len == 0) return IPC_STATUS_INVALID_ADDRESS;
   return IPC_STATUS_OK;
 }
 
-CliTsm* PopFreeLocked() {
-  CliTsm* t = g_tsml.cliFree;
+CliTsm* PopFreeLocked() PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+  CliTsm* t = g_tsml.cli_free;
   if (t) {
-    g_tsml.cliFree = t->next;
+    g_tsml.cli_free = t->next;
     t->next = nullptr;
   }
   return t;
 }
 
-void PushFreeLocked(CliTsm* t) {
-  t->next = g_tsml.cliFree;
-  g_tsml.cliFree = t;
+void PushFreeLocked(CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+  t->next = g_tsml.cli_free;
+  g_tsml.cli_free = t;
 }
 
 // An acknowledged request whose sender waits on for the confirmation: the
 // confirmation (or a lost link) wakes it, once.
-bool AckLeavesSenderWaiting(const CliTsm* t) {
-  return t->sendWaitsConf && t->state == CLI_AWAIT_CONF;
+bool AckLeavesSenderWaiting(const CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+  return t->send_waits_conf && t->state == CLI_AWAIT_CONF;
 }
 
-void ChainLocked(CliTsm* t) {
+void ChainLocked(CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   t->chained = 1;
-  t->wakeNext = nullptr;
-  (g_tsml.wakeFirst != nullptr ? g_tsml.wakeLast->wakeNext : g_tsml.wakeFirst) = t;
-  g_tsml.wakeLast = t;
+  t->wake_next = nullptr;
+  (g_tsml.wake_first != nullptr ? g_tsml.wake_last->wake_next : g_tsml.wake_first) = t;
+  g_tsml.wake_last = t;
 }
 
 // Takes `t` off the wake chain (a sender that left its wait unwoken).
-void UnchainLocked(CliTsm* t) {
+void UnchainLocked(CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   if (!t->chained) return;
   CliTsm* before = nullptr;
-  for (CliTsm* at = g_tsml.wakeFirst; at != t; at = at->wakeNext)
+  for (CliTsm* at = g_tsml.wake_first; at != t; at = at->wake_next)
     before = at;
-  (before != nullptr ? before->wakeNext : g_tsml.wakeFirst) = t->wakeNext;
-  if (g_tsml.wakeLast == t) g_tsml.wakeLast = before;
+  (before != nullptr ? before->wake_next : g_tsml.wake_first) = t->wake_next;
+  if (g_tsml.wake_last == t) g_tsml.wake_last = before;
   t->chained = 0;
-  t->wakeNext = nullptr;
+  t->wake_next = nullptr;
 }
 
 // Takes up to `room` senders off the front of the wake chain into `out`;
 // how many. They are woken after the lock is left: a slot outlives its
 // request, and a waiter woken late only looks at its state again.
-size_t UnchainLocked(CliTsm** out, size_t room) {
+size_t UnchainLocked(CliTsm** out, size_t room) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   size_t n = 0;
-  for (; n < room && g_tsml.wakeFirst != nullptr; ++n) {
-    out[n] = g_tsml.wakeFirst;
+  for (; n < room && g_tsml.wake_first != nullptr; ++n) {
+    out[n] = g_tsml.wake_first;
     UnchainLocked(out[n]);
   }
   return n;
@@ -88,16 +88,18 @@ size_t UnchainLocked(CliTsm** out, size_t room) {
 // for the first of them to leave its wait.
 constexpr size_t kWakeAtOnce = 32;
 
-// Hands a confirmation to its waiter: the async queue or the TSM's own wake.
-// Without `lock` the wake-up is made under the caller's lock; with it, after
-// the lock is left (see CliOnAck).
-void DeliverLocked(CliTsm* t, PlatUncheckedLock* lock = nullptr) {
-  // Read under the lock: once it is left the slot may already be another
-  // request's.
+// Hands a confirmation to its waiter: an asynchronous one goes on the async
+// queue here, and WakeDelivered then wakes the waiter, under the lock or
+// after it is left (see CliOnAck). Whether it was asynchronous, read under
+// the lock: once it is left the slot may already be another request's.
+bool DeliverLocked(CliTsm* t) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   const bool async = t->async != 0;
-  if (async) QueuePush(g_tsml.asyncQueue, t, t->priority, &CliTsm::next);
-  if (lock) lock->unlock();
-  if (async) g_tsml.asyncSem.Post();
+  if (async) QueuePush(g_tsml.async_queue, t, t->priority, &CliTsm::next);
+  return async;
+}
+
+void WakeDelivered(CliTsm* t, bool async) {
+  if (async) g_tsml.async_sem.Post();
   t->wake.NotifyAll();
 }
 
@@ -113,10 +115,10 @@ uint32_t MaxPayload(uint32_t apdu, uint32_t segmentation, uint32_t maxSegsToSend
     *segmented = 0;
     room = apdu > 4 ? apdu - 4 : 0;
   }
-  return uint32_t(std::min<uint64_t>(room, g_tsml.sendPayloadCap.load()));
+  return uint32_t(std::min<uint64_t>(room, g_tsml.send_payload_cap.load()));
 }
 
-void FillInfoLocked(const CliTsm* t, TsmCliInfo* info) {
+void FillInfoLocked(const CliTsm* t, TsmCliInfo* info) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   info->local = t->local;
   info->remote = t->remote;
   info->data = t->data.data;
@@ -125,7 +127,8 @@ void FillInfoLocked(const CliTsm* t, TsmCliInfo* info) {
   info->service = t->service;
   info->context = t->context;
   info->outcome = t->outcome;
-  info->maxPayload = MaxPayload(t->apduLength, t->segmentation, t->maxSegsToSend, &info->segmented);
+  info->max_payload =
+      MaxPayload(t->apdu_length, t->segmentation, t->max_segs_to_send, &info->segmented);
 }
 
 void LogBadState(const char* what, uint32_t state) {
@@ -135,45 +138,55 @@ void LogBadState(const char* what, uint32_t state) {
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: Invalid %s from Low in TSM state=%u", what, state);
 }
 
-// Looks up the TSM a daemon message names; on success the pool lock is held.
-CliTsm* FindForMessage(std::span<const uint8_t> m, PlatUncheckedLock& lock) {
-  return TsmFindForMessage(m, g_tsml.cliPool.get(), g_tsml.cliPoolSize, g_tsml.cliClosed,
-                           g_tsml.cliPoolLock, lock);
+// The TSM a daemon message names by its index and identifier; none (after a
+// log line) for an index outside the pool or another identifier, and none
+// once the client side is closed.
+CliTsm* FindForMessage(std::span<const uint8_t> m) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+  CliTsm* t = TsmSlotForMessage(m, g_tsml.cli_pool.get(), g_tsml.cli_pool_size);
+  if (!t || g_tsml.cli_closed) return nullptr;
+  const uint32_t id = IpcGet32(m, IPC_OFF_TSM_ID);
+  if (t->identifier != id) {
+    TsmLogUnexpectedId(id);
+    return nullptr;
+  }
+  return t;
 }
 
 // The common start of both allocations: the layer open, the parameters in
-// range, both addresses accepted and a free slot, which comes back in use
-// with its addresses, priority and service, and the pool lock in `lock`.
-int TakeSlot(const TsmCliRequest& rq, bool confirmed, PlatUncheckedLock& lock, CliTsm** out) {
+// range and both addresses accepted; the local address in *local.
+int CheckRequest(const TsmCliRequest& rq, bool confirmed, LinkAddress* local) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
   if (const CommParams* p = rq.params) {
     if ((p->mask & COMM_APDU_LENGTH) &&
-        (p->apduLength < IPC_APDU_MIN || p->apduLength > g_tsml.runtimeMaxApdu))
+        (p->apdu_length < IPC_APDU_MIN || p->apdu_length > g_tsml.runtime_max_apdu))
       return IPC_STATUS_BAD_CONFIGURATION;
     // Only a confirmed request carries the other parameters.
-    if (confirmed && (p->mask & COMM_MAX_SEGS_ACCEPTED) && p->maxSegsAccepted == 0)
+    if (confirmed && (p->mask & COMM_MAX_SEGS_ACCEPTED) && p->max_segs_accepted == 0)
       return IPC_STATUS_INVALID_PARAMETER;
   }
-  LinkAddress local{};
-  if (int s = CheckAddresses(rq.source, rq.destination, confirmed, &local)) return s;
-  lock = PlatUncheckedLock(g_tsml.cliPoolLock);
+  return CheckAddresses(rq.source, rq.destination, confirmed, local);
+}
+
+// A free slot, which comes back in use with its addresses, priority and
+// service; none when the pool is used up.
+CliTsm* TakeSlotLocked(const TsmCliRequest& rq, const LinkAddress& local)
+    PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   CliTsm* t = PopFreeLocked();
   if (!t) {
-    OsaLog(OSA_LOG_ERROR, "TSML: Cannot allocate a client TSM; userID=%u", g_tsml.userId.load());
-    return IPC_STATUS_NO_RESOURCES;
+    OsaLog(OSA_LOG_ERROR, "TSML: Cannot allocate a client TSM; userID=%u", g_tsml.user_id.load());
+    return nullptr;
   }
   std::memcpy(t->tag, "CLIA", 5);
   t->local = local;
   t->remote = *rq.destination;
   t->priority = rq.priority & 3;
   t->service = rq.service;
-  t->sendResult = IPC_STATUS_NO_LINK;
-  *out = t;
-  return IPC_STATUS_OK;
+  t->send_result = IPC_STATUS_NO_LINK;
+  return t;
 }
 
 // Applies one event; false when the table refuses the pair.
-bool ApplyLocked(CliTsm* t, CliEvent ev) {
+bool ApplyLocked(CliTsm* t, CliEvent ev) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   TsmStep s = CliTransition(t->state, ev);
   if (s.action == TsmAction::Reject) return false;
   if (s.action == TsmAction::Free)
@@ -190,47 +203,49 @@ void CliFreeLocked(CliTsm* t) {
   t->context = nullptr;
   std::memcpy(t->tag, "CLIP", 5);
   t->state = CLI_FREE;
-  t->userWord = 0;
+  t->user_word = 0;
   if (!t->sending) PushFreeLocked(t);
 }
 
-CliTsm* TsmCliLock(CliTsm* tsm, PlatUncheckedLock& lock) {
-  return TsmSlotLocked(tsm, g_tsml.cliPool.get(), g_tsml.cliPoolSize, "CLIA", g_tsml.cliPoolLock,
-                       lock);
+CliTsm* CliInUse(CliTsm* tsm) {
+  const bool slot = TsmIsSlot(tsm, g_tsml.cli_pool.get(), g_tsml.cli_pool_size);
+  return slot && std::memcmp(tsm->tag, "CLIA", sizeof tsm->tag) == 0 ? tsm : nullptr;
 }
 
 int32_t TsmCliState(CliTsm* tsm) {
-  PlatUncheckedLock lock;
-  return TsmCliLock(tsm, lock) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
+  PlatMutexGuard lock(g_tsml.cli_pool_lock);
+  return CliInUse(tsm) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
 }
 
 int TsmCliAllocConfirmed(const TsmCliRequest& rq, bool async, int32_t userWord, CliTsm** out,
                          TsmCliInfo* info) {
-  PlatUncheckedLock lock;
-  CliTsm* t = nullptr;
-  if (int s = TakeSlot(rq, true, lock, &t)) return s;
+  LinkAddress local{};
+  if (int s = CheckRequest(rq, true, &local)) return s;
+  PlatMutexGuard lock(g_tsml.cli_pool_lock);
+  CliTsm* t = TakeSlotLocked(rq, local);
+  if (!t) return IPC_STATUS_NO_RESOURCES;
   t->identifier = t->identifier == 0xFFFFFFFFu ? 1 : t->identifier + 1;
   t->async = async ? 1 : 0;
-  t->userWord = userWord;
+  t->user_word = userWord;
   t->outcome = 0;
   {
-    PlatMutexGuard d(g_tsml.defaultsLock);
+    PlatMutexGuard d(g_tsml.defaults_lock);
     auto pick = [p = rq.params](uint32_t bit, uint32_t CommParams::*f, uint32_t fallback) {
       return p && (p->mask & bit) ? p->*f : fallback;
     };
-    t->apduLength = pick(COMM_APDU_LENGTH, &CommParams::apduLength, g_tsml.apduLength);
+    t->apdu_length = pick(COMM_APDU_LENGTH, &CommParams::apdu_length, g_tsml.apdu_length);
     t->segmentation = pick(COMM_SEGMENTATION, &CommParams::segmentation, g_tsml.segmentation);
-    t->maxSegsAccepted =
-        pick(COMM_MAX_SEGS_ACCEPTED, &CommParams::maxSegsAccepted, g_tsml.maxSegsAccepted);
-    t->windowSize = uint8_t(pick(COMM_WINDOW_SIZE, &CommParams::windowSize, g_tsml.windowSize));
-    t->segTimeout = pick(COMM_SEG_TIMEOUT, &CommParams::segTimeout, g_tsml.segTimeout);
-    t->apduTimeout = pick(COMM_APDU_TIMEOUT, &CommParams::apduTimeout, g_tsml.apduTimeout);
+    t->max_segs_accepted =
+        pick(COMM_MAX_SEGS_ACCEPTED, &CommParams::max_segs_accepted, g_tsml.max_segs_accepted);
+    t->window_size = uint8_t(pick(COMM_WINDOW_SIZE, &CommParams::window_size, g_tsml.window_size));
+    t->seg_timeout = pick(COMM_SEG_TIMEOUT, &CommParams::seg_timeout, g_tsml.seg_timeout);
+    t->apdu_timeout = pick(COMM_APDU_TIMEOUT, &CommParams::apdu_timeout, g_tsml.apdu_timeout);
     t->retries = pick(COMM_RETRIES, &CommParams::retries, g_tsml.retries);
-    t->maxSegsToSend =
-        pick(COMM_MAX_SEGS_TO_SEND, &CommParams::maxSegsToSend, g_tsml.maxSegsToSend);
-    if (t->maxSegsToSend == 0) t->maxSegsToSend = t->maxSegsAccepted;
+    t->max_segs_to_send =
+        pick(COMM_MAX_SEGS_TO_SEND, &CommParams::max_segs_to_send, g_tsml.max_segs_to_send);
+    if (t->max_segs_to_send == 0) t->max_segs_to_send = t->max_segs_accepted;
   }
-  TsmlLinkAdmit(t->maxSegsAccepted);
+  TsmlLinkAdmit(t->max_segs_accepted);
   t->context = rq.context;
   ApplyLocked(t, CLI_EV_ALLOC_CONFIRMED);
   if (info) FillInfoLocked(t, info);
@@ -239,18 +254,20 @@ int TsmCliAllocConfirmed(const TsmCliRequest& rq, bool async, int32_t userWord, 
 }
 
 int TsmCliAllocUnconfirmed(const TsmCliRequest& rq, CliTsm** out, TsmCliUnconfInfo* info) {
-  PlatUncheckedLock lock;
-  CliTsm* t = nullptr;
-  if (int s = TakeSlot(rq, false, lock, &t)) return s;
+  LinkAddress local{};
+  if (int s = CheckRequest(rq, false, &local)) return s;
+  PlatMutexGuard lock(g_tsml.cli_pool_lock);
+  CliTsm* t = TakeSlotLocked(rq, local);
+  if (!t) return IPC_STATUS_NO_RESOURCES;
   t->async = 0;
   {
     const CommParams* p = rq.params;
-    PlatMutexGuard d(g_tsml.defaultsLock);
-    t->apduLength = p && (p->mask & COMM_APDU_LENGTH) ? p->apduLength : g_tsml.apduLength;
+    PlatMutexGuard d(g_tsml.defaults_lock);
+    t->apdu_length = p && (p->mask & COMM_APDU_LENGTH) ? p->apdu_length : g_tsml.apdu_length;
   }
-  t->segmentation = t->maxSegsAccepted = t->segTimeout = t->maxSegsToSend = 0;
-  t->windowSize = 0;
-  t->apduTimeout = t->retries = 0;
+  t->segmentation = t->max_segs_accepted = t->seg_timeout = t->max_segs_to_send = 0;
+  t->window_size = 0;
+  t->apdu_timeout = t->retries = 0;
   ApplyLocked(t, CLI_EV_ALLOC_UNCONFIRMED);
   if (info) {
     info->local = t->local;
@@ -259,7 +276,7 @@ int TsmCliAllocUnconfirmed(const TsmCliRequest& rq, CliTsm** out, TsmCliUnconfIn
     info->length = t->data.length;
     info->capacity = t->data.capacity;
     info->priority = t->priority;
-    info->maxPayload = t->apduLength - 2;
+    info->max_payload = t->apdu_length - 2;
     info->service = rq.service;
   }
   *out = t;
@@ -271,7 +288,8 @@ namespace {
 // The daemon's header of a request: a cancel carries only the priority; an
 // unconfirmed request also the service and the addresses; a confirmed one
 // every transfer parameter.
-void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m) {
+void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m)
+    PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   IpcTxnParams p{};
   p.priority = uint8_t(t->priority);
   if (kind != IPC_KIND_CANCEL) {
@@ -280,13 +298,13 @@ void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m) {
     p.remote = t->remote;
   }
   if (kind == IPC_KIND_CONF_REQUEST) {
-    p.apduTimeout = t->apduTimeout;
+    p.apdu_timeout = t->apdu_timeout;
     p.retries = t->retries;
-    p.maxApdu = t->apduLength;
-    p.window = t->windowSize;
+    p.max_apdu = t->apdu_length;
+    p.window = t->window_size;
     p.segmentation = uint16_t(t->segmentation);
-    p.maxSegs = t->maxSegsAccepted;
-    p.segTimeout = t->segTimeout;
+    p.max_segs = t->max_segs_accepted;
+    p.seg_timeout = t->seg_timeout;
   }
   std::span<uint8_t> area = IpcMsgArea(m);
   IpcHeaderWrite(area, IpcMsgHeader{kind, IPC_DAEMON_OK, t->index, t->identifier, {}});
@@ -295,8 +313,9 @@ void WriteRequestHeadLocked(const CliTsm* t, uint16_t kind, IpcMsg* m) {
 
 // Applies the send's event and marks the slot as sending, its request in m;
 // otherwise the status (m is then the caller's to free).
-int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m) {
-  if (g_tsml.cliClosed) return IPC_STATUS_NO_LINK;
+int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m)
+    PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+  if (g_tsml.cli_closed) return IPC_STATUS_NO_LINK;
   const CliEvent ev = kind == IPC_KIND_CONF_REQUEST     ? CLI_EV_SEND_REQUEST
                       : kind == IPC_KIND_CANCEL         ? CLI_EV_SEND_CANCEL
                       : kind == IPC_KIND_UNCONF_REQUEST ? CLI_EV_SEND_UNCONFIRMED
@@ -306,43 +325,48 @@ int BeginSendLocked(CliTsm* t, uint16_t kind, TsmlSendWait wait, IpcMsg* m) {
     return IPC_STATUS_UNEXPECTED;
   }
   WriteRequestHeadLocked(t, kind, m);
-  t->sendResult = IPC_STATUS_NO_LINK;
+  t->send_result = IPC_STATUS_NO_LINK;
   t->sending = 1;
-  t->ackPending = 1;
-  t->sendWaitsConf = kind == IPC_KIND_CONF_REQUEST && wait == TsmlSendWait::Confirmation;
+  t->ack_pending = 1;
+  t->send_waits_conf = kind == IPC_KIND_CONF_REQUEST && wait == TsmlSendWait::Confirmation;
   return IPC_STATUS_OK;
 }
 
-// A written request: waits for its acknowledgement (or its confirmation),
-// then wakes the senders of the wake chain after the lock is left.
-int AwaitAckLocked(CliTsm* t, PlatUncheckedLock& lock) {
-  t->wake.Wait(lock, [t] { return !t->ackPending && !AckLeavesSenderWaiting(t); });
+// The senders of the wake chain that one sender wakes once it has left the lock.
+struct Woken {
+  CliTsm* at[kWakeAtOnce];
+  size_t count = 0;
+};
+
+// A written request: waits on `lock` (the client pool's) for its
+// acknowledgement (or its confirmation), and takes the senders of the wake
+// chain into *woken, for the caller to wake after it has left the lock.
+int AwaitAckLocked(CliTsm* t, std::unique_lock<std::mutex>& lock, Woken* woken)
+    PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+  t->wake.Wait(lock, [t]() PLAT_REQUIRES(g_tsml.cli_pool_lock) {
+    return !t->ack_pending && !AckLeavesSenderWaiting(t);
+  });
   // The other senders on the wake chain are this one's to wake (it may
   // also have left its wait before its own turn came).
   UnchainLocked(t);
-  CliTsm* others[kWakeAtOnce];
-  const size_t woken = UnchainLocked(others, kWakeAtOnce);
+  woken->count = UnchainLocked(woken->at, kWakeAtOnce);
   t->sending = 0;
-  t->sendWaitsConf = 0;
+  t->send_waits_conf = 0;
   if (t->state == CLI_FREE) PushFreeLocked(t);
   // A release that came before this sender woke waits for the slot.
   t->wake.NotifyAll();
-  const int result = int(t->sendResult);
-  lock.unlock();
-  for (size_t i = 0; i < woken; ++i)
-    others[i]->wake.NotifyAll();
-  return result;
+  return int(t->send_result);
 }
 
 // A request that did not reach the daemon.
-int SendFailedLocked(CliTsm* t, IpcWriteError why) {
+int SendFailedLocked(CliTsm* t, IpcWriteError why) PLAT_REQUIRES(g_tsml.cli_pool_lock) {
   const int status = TsmlWriteStatus(why);
-  if (status == IPC_STATUS_NO_LINK && !g_tsml.linkLost && !g_tsml.closing)
-    OsaLog(OSA_LOG_ERROR, "TSML(High): PipeWrite failed, userID=%u", g_tsml.userId.load());
+  if (status == IPC_STATUS_NO_LINK && !g_tsml.link_lost && !g_tsml.closing)
+    OsaLog(OSA_LOG_ERROR, "TSML(High): PipeWrite failed, userID=%u", g_tsml.user_id.load());
   UnchainLocked(t);
   t->sending = 0;
-  t->ackPending = 0;
-  t->sendWaitsConf = 0;
+  t->ack_pending = 0;
+  t->send_waits_conf = 0;
   uint32_t before = t->state;
   TsmStep s = CliTransition(before, CLI_EV_WRITE_FAILED);
   if (before == CLI_FREE)
@@ -362,8 +386,8 @@ int TsmlCliSend(PduDesc* d, CliTsm* tsm, uint16_t kind, TsmlSendWait wait) {
   IpcMsgSetPayloadLength(m, d->length);
   PduDescClear(d);
 
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   const int status = t ? BeginSendLocked(t, kind, wait, m) : IPC_STATUS_INVALID_PARAMETER;
   if (status != IPC_STATUS_OK) {
     IpcMsgFree(m);
@@ -377,7 +401,13 @@ int TsmlCliSend(PduDesc* d, CliTsm* tsm, uint16_t kind, TsmlSendWait wait) {
   if (!c) IpcMsgFree(m);
 
   lock.lock();
-  return written ? AwaitAckLocked(t, lock) : SendFailedLocked(t, why);
+  if (!written) return SendFailedLocked(t, why);
+  Woken woken;
+  const int result = AwaitAckLocked(t, lock, &woken);
+  lock.unlock();
+  for (size_t i = 0; i < woken.count; ++i)
+    woken.at[i]->wake.NotifyAll();
+  return result;
 }
 
 int TsmlSend(void* tsm, uint16_t kind, PduDesc* d, TsmlSendWait wait) {
@@ -398,8 +428,8 @@ int TsmlSend(void* tsm, uint16_t kind, PduDesc* d, TsmlSendWait wait) {
 }
 
 int TsmCliTakeConfirmation(CliTsm* tsm) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return IPC_STATUS_INVALID_PARAMETER;
   if (t->state != CLI_CONFIRMED && t->state != CLI_CANCEL_CONF) return IPC_STATUS_FAILED;
   ApplyLocked(t, CLI_EV_TAKE);
@@ -408,11 +438,11 @@ int TsmCliTakeConfirmation(CliTsm* tsm) {
 
 int TsmCliWait(CliTsm* tsm, int32_t timeoutMs) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return IPC_STATUS_INVALID_PARAMETER;
   // Woken by the confirmation, by a lost link or by a cancel that ended it.
-  auto done = [t] {
+  auto done = [t]() PLAT_REQUIRES(g_tsml.cli_pool_lock) {
     return t->state != CLI_AWAIT_CONF && t->state != CLI_CANCEL_SENT && t->state != CLI_REQ_SENT;
   };
   if (timeoutMs < 0)
@@ -426,12 +456,12 @@ int TsmCliWait(CliTsm* tsm, int32_t timeoutMs) {
 
 int TsmlAsyncWait(CliTsm** out, int32_t timeoutMs) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
-  if (!g_tsml.asyncSem.Wait(timeoutMs)) return IPC_STATUS_WAIT_TIMEOUT;
-  PlatUncheckedLock lock(g_tsml.cliPoolLock);
-  CliTsm* t = QueuePop(g_tsml.asyncQueue, &CliTsm::next);
+  if (!g_tsml.async_sem.Wait(timeoutMs)) return IPC_STATUS_WAIT_TIMEOUT;
+  PlatMutexGuard lock(g_tsml.cli_pool_lock);
+  CliTsm* t = QueuePop(g_tsml.async_queue, &CliTsm::next);
   if (!t) {
     // Closing posts once per waiter: pass it on so every waiter wakes.
-    if (g_tsml.closing) g_tsml.asyncSem.Post();
+    if (g_tsml.closing) g_tsml.async_sem.Post();
     return IPC_STATUS_CLOSING;
   }
   *out = t;
@@ -441,16 +471,16 @@ int TsmlAsyncWait(CliTsm** out, int32_t timeoutMs) {
 }
 
 bool TsmCliInfoGet(CliTsm* tsm, TsmCliInfo* info) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t || !info) return false;
   FillInfoLocked(t, info);
   return true;
 }
 
 bool TsmCliBufTake(CliTsm* tsm, PduDesc* out) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t || !out) return false;
   *out = t->data;
   PduDescClear(&t->data);
@@ -458,19 +488,19 @@ bool TsmCliBufTake(CliTsm* tsm, PduDesc* out) {
 }
 
 int32_t TsmCliUserWordSwap(CliTsm* tsm, int32_t expected, int32_t value) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return TSM_NOT_IN_USE;
-  int32_t was = t->userWord;
-  if (was == expected) t->userWord = value;
+  int32_t was = t->user_word;
+  if (was == expected) t->user_word = value;
   return was;
 }
 
 bool TsmCliRelease(CliTsm* tsm) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return false;
-  t->userWord = 0;
+  t->user_word = 0;
   if (!ApplyLocked(t, CLI_EV_RELEASE)) return false;
   // A parked slot is no longer the caller's to use.
   if (t->state == CLI_ABANDONED) std::memcpy(t->tag, "CLIP", 5);
@@ -479,13 +509,15 @@ bool TsmCliRelease(CliTsm* tsm) {
   // free list: it is only moments away, so wait for it. The slot is then
   // free when this returns, and a completion's callback may start the next
   // request in it.
-  if (t->state == CLI_FREE) t->wake.Wait(lock, [t] { return !t->sending || t->ackPending; });
+  if (t->state == CLI_FREE)
+    t->wake.Wait(
+        lock, [t]() PLAT_REQUIRES(g_tsml.cli_pool_lock) { return !t->sending || t->ack_pending; });
   return true;
 }
 
 bool TsmCliReleaseUnconfirmed(CliTsm* tsm) {
-  PlatUncheckedLock lock;
-  CliTsm* t = TsmCliLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = CliInUse(tsm);
   if (!t) return false;
   return ApplyLocked(t, CLI_EV_RELEASE_UNCONFIRMED);
 }
@@ -494,20 +526,20 @@ bool CliOnAck(IpcMsg* m) {
   std::span<const uint8_t> h = IpcMsgData(m);
   const uint16_t kind = IpcGet16(h, IPC_OFF_KIND);
   const uint16_t status = IpcGet16(h, IPC_OFF_STATUS);
-  PlatUncheckedLock lock;
-  CliTsm* t = FindForMessage(h, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = FindForMessage(h);
   if (!t) return false;
   const bool ok = status == IPC_DAEMON_OK;
   CliEvent ev = kind == IPC_KIND_CONF_REQUEST
                     ? (ok ? CLI_EV_REQUEST_ACK_OK : CLI_EV_REQUEST_ACK_FAIL)
                 : kind == IPC_KIND_CANCEL ? (ok ? CLI_EV_CANCEL_ACK_OK : CLI_EV_CANCEL_ACK_FAIL)
                                           : CLI_EV_UNCONFIRMED_ACK;
-  if (!t->ackPending || !ApplyLocked(t, ev)) {
+  if (!t->ack_pending || !ApplyLocked(t, ev)) {
     LogBadState("ReqACK", t->state);
     return false;
   }
-  t->sendResult = uint32_t(IpcDaemonStatusMap(status));
-  t->ackPending = 0;
+  t->send_result = uint32_t(IpcDaemonStatusMap(status));
+  t->ack_pending = 0;
   const bool wake = !AckLeavesSenderWaiting(t);
   lock.unlock();
   // Woken after the lock is left, so that the sender does not wake only to
@@ -522,8 +554,8 @@ bool CliOnAck(IpcMsg* m) {
 
 bool CliOnConfirmation(IpcMsg* m) {
   std::span<const uint8_t> h = IpcMsgData(m);
-  PlatUncheckedLock lock;
-  CliTsm* t = FindForMessage(h, lock);
+  PlatUniqueLock lock(g_tsml.cli_pool_lock);
+  CliTsm* t = FindForMessage(h);
   if (!t) return false;
   uint32_t before = t->state;
   if (before == CLI_ABANDONED) {
@@ -542,46 +574,48 @@ bool CliOnConfirmation(IpcMsg* m) {
   PduDescFromMsg(&t->data, m);
   // A sender waiting in its send is woken through the wake chain, once the
   // other frames of the same read are handled.
-  if (t->async == 0 && t->sending && t->sendWaitsConf) {
+  if (t->async == 0 && t->sending && t->send_waits_conf) {
     ChainLocked(t);
     return true;
   }
-  DeliverLocked(t, &lock);
+  const bool async = DeliverLocked(t);
+  lock.unlock();
+  WakeDelivered(t, async);
   return true;
 }
 
 void CliWakeChained() {
   CliTsm* first = nullptr;
   {
-    PlatMutexGuard lock(g_tsml.cliPoolLock);
+    PlatMutexGuard lock(g_tsml.cli_pool_lock);
     if (UnchainLocked(&first, 1) == 0) return;
   }
   first->wake.NotifyAll();
 }
 
-// Link loss for client TSMs: every waiter of every state returns, with the
-// link's status as the send result or as the confirmation's outcome.
+// Every waiter of every state returns, with the link's status as the send
+// result or as the confirmation's outcome.
 void TsmlCliFailAllLocked() {
   // Every sender is woken here, those on the wake chain too.
   for (CliTsm* t = nullptr; UnchainLocked(&t, 1) != 0;) {
   }
-  for (uint32_t i = 0; i < g_tsml.cliPoolSize; ++i) {
-    CliTsm* t = &g_tsml.cliPool[i];
+  for (uint32_t i = 0; i < g_tsml.cli_pool_size; ++i) {
+    CliTsm* t = &g_tsml.cli_pool[i];
     uint32_t before = t->state;
     TsmStep s = CliTransition(before, CLI_EV_LINK_LOST);
     if (s.action == TsmAction::Free)
       CliFreeLocked(t);
     else
       t->state = s.next;
-    t->ackPending = 0;
+    t->ack_pending = 0;
     if ((before == CLI_AWAIT_CONF || before == CLI_CANCEL_SENT) && t->state == CLI_CONFIRMED) {
       t->outcome = IPC_STATUS_NO_LINK;
-      DeliverLocked(t);
+      WakeDelivered(t, DeliverLocked(t));
     } else {
       t->wake.NotifyAll();
     }
   }
-  g_tsml.cliClosed = true;
+  g_tsml.cli_closed = true;
 }
 
 int TsmlEncodeAndSend(const TsmlServiceDescriptor* row, const void* request, CliTsm* tsm,
@@ -589,7 +623,7 @@ int TsmlEncodeAndSend(const TsmlServiceDescriptor* row, const void* request, Cli
   PduDesc d{};
   if (row->size) {
     uint32_t size = row->size(request);
-    if (info && size > info->maxPayload) size = info->maxPayload;
+    if (info && size > info->max_payload) size = info->max_payload;
     if (!PduDescAlloc(size, &d)) return IPC_STATUS_NO_MEMORY;
     TsmlStream s{d.data, d.data + size};
     int status = row->encode(request, &s);
@@ -707,11 +741,11 @@ int TsmlUnconfirmedSend(const LinkAddress* source, const LinkAddress* destinatio
   int status = TsmCliAllocUnconfirmed(rq, &t, &info);
   if (status != IPC_STATUS_OK) return status;
   PduDesc d{};
-  if (!PduDescAlloc(info.maxPayload, &d)) {
+  if (!PduDescAlloc(info.max_payload, &d)) {
     TsmCliReleaseUnconfirmed(t);
     return IPC_STATUS_NO_MEMORY;
   }
-  TsmlStream s{d.data, d.data + info.maxPayload};
+  TsmlStream s{d.data, d.data + info.max_payload};
   status = encode ? encode(request, &s) : int(IPC_STATUS_OK);
   if (status == IPC_STATUS_OK) {
     d.length = uint32_t(s.cursor - d.data);

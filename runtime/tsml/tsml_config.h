@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+// Its fields are named as the store's keys they hold.
 struct TsmlConfig {
   uint32_t Cli_Tsm_Pool_Size;
   uint32_t Srv_Tsm_Pool_Size;
@@ -21,6 +22,7 @@ struct TsmlConfig {
 // The store's entry of the daemon's connection name.
 inline constexpr char TSML_CONN_IPC_PATH[] = "Tsml\\ConnIPC";
 
+// Named as the store's keys, as TsmlConfig.
 struct TsmlParams {
   uint32_t Apdu_Max_Segs_Present;
   uint32_t Pdu_Pool_Size;

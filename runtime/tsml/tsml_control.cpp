@@ -13,14 +13,14 @@ struct DefaultField {
   uint32_t TsmlState::*slot;
 };
 constexpr DefaultField kDefaults[] = {
-    {COMM_APDU_LENGTH, &CommParams::apduLength, &TsmlState::apduLength},
+    {COMM_APDU_LENGTH, &CommParams::apdu_length, &TsmlState::apdu_length},
     {COMM_SEGMENTATION, &CommParams::segmentation, &TsmlState::segmentation},
-    {COMM_MAX_SEGS_ACCEPTED, &CommParams::maxSegsAccepted, &TsmlState::maxSegsAccepted},
-    {COMM_WINDOW_SIZE, &CommParams::windowSize, &TsmlState::windowSize},
-    {COMM_SEG_TIMEOUT, &CommParams::segTimeout, &TsmlState::segTimeout},
-    {COMM_APDU_TIMEOUT, &CommParams::apduTimeout, &TsmlState::apduTimeout},
+    {COMM_MAX_SEGS_ACCEPTED, &CommParams::max_segs_accepted, &TsmlState::max_segs_accepted},
+    {COMM_WINDOW_SIZE, &CommParams::window_size, &TsmlState::window_size},
+    {COMM_SEG_TIMEOUT, &CommParams::seg_timeout, &TsmlState::seg_timeout},
+    {COMM_APDU_TIMEOUT, &CommParams::apdu_timeout, &TsmlState::apdu_timeout},
     {COMM_RETRIES, &CommParams::retries, &TsmlState::retries},
-    {COMM_MAX_SEGS_TO_SEND, &CommParams::maxSegsToSend, &TsmlState::maxSegsToSend},
+    {COMM_MAX_SEGS_TO_SEND, &CommParams::max_segs_to_send, &TsmlState::max_segs_to_send},
 };
 
 // The mask bits that travel in a set-parameters message: the same bits in
@@ -41,36 +41,37 @@ static_assert(COMM_APDU_LENGTH == uint32_t{IPC_PARAM_APDU_LENGTH} &&
 int TsmlControlRoundTrip(IpcMsg* m, uint16_t kind, uint32_t index, uint32_t id,
                          bool evenWhenClosing, IpcMsg** reply) {
   *reply = nullptr;
-  PlatMutexGuard one(g_tsml.daemonRequestLock);
+  PlatMutexGuard one(g_tsml.daemon_request_lock);
   IpcConnection* c = g_tsml.connection.load();
   {
-    PlatMutexGuard g(g_tsml.controlLock);
-    if (g_tsml.pendingKind != 0 || (g_tsml.closing && !evenWhenClosing) || g_tsml.linkLost || !c) {
+    PlatMutexGuard g(g_tsml.control_lock);
+    if (g_tsml.pending_kind != 0 || (g_tsml.closing && !evenWhenClosing) || g_tsml.link_lost ||
+        !c) {
       IpcMsgFree(m);
       return IPC_STATUS_NO_LINK;
     }
-    g_tsml.pendingKind = kind;
-    g_tsml.expectedIndex = index;
-    g_tsml.expectedId = id;
-    g_tsml.pendingReply = nullptr;
+    g_tsml.pending_kind = kind;
+    g_tsml.expected_index = index;
+    g_tsml.expected_id = id;
+    g_tsml.pending_reply = nullptr;
   }
   IpcWriteError why = IpcWriteError::None;
   if (!PipeWrite(c, m, &why)) {
     // Nothing went out, so no reply will come: the channel is free again.
     if (why != IpcWriteError::Failed) {
-      PlatMutexGuard g(g_tsml.controlLock);
-      g_tsml.pendingKind = 0;
+      PlatMutexGuard g(g_tsml.control_lock);
+      g_tsml.pending_kind = 0;
     }
     if (why != IpcWriteError::TooLong && why != IpcWriteError::Unframed)
-      OsaLog(OSA_LOG_ERROR, "TSML(High): PipeWrite failed, userID=%u", g_tsml.userId.load());
+      OsaLog(OSA_LOG_ERROR, "TSML(High): PipeWrite failed, userID=%u", g_tsml.user_id.load());
     return TsmlWriteStatus(why);
   }
-  PlatUniqueLock g(g_tsml.controlLock);
-  g_tsml.controlReplied.wait(g, []() PLAT_REQUIRES(g_tsml.controlLock) {
-    return g_tsml.pendingReply != nullptr || g_tsml.linkLost.load();
+  PlatUniqueLock g(g_tsml.control_lock);
+  g_tsml.control_replied.wait(g, []() PLAT_REQUIRES(g_tsml.control_lock) {
+    return g_tsml.pending_reply != nullptr || g_tsml.link_lost.load();
   });
-  IpcMsg* r = g_tsml.pendingReply;
-  g_tsml.pendingReply = nullptr;
+  IpcMsg* r = g_tsml.pending_reply;
+  g_tsml.pending_reply = nullptr;
   g.unlock();
   if (!r) return IPC_STATUS_NO_LINK;
   const uint16_t status = IpcMsgGetStatus(r);
@@ -138,27 +139,27 @@ bool TsmlReqAckMatch(std::span<const uint8_t> header, IpcMsg* reply) {
   const uint32_t index = IpcGet32(header, IPC_OFF_TSM_INDEX);
   const uint32_t id = IpcGet32(header, IPC_OFF_TSM_ID);
   {
-    PlatMutexGuard g(g_tsml.controlLock);
-    if (kind != g_tsml.pendingKind) {
+    PlatMutexGuard g(g_tsml.control_lock);
+    if (kind != g_tsml.pending_kind) {
       OsaLog(OSA_LOG_ERROR, "TSML(High): Unexpected ReqACK from Low; expected %d but was %d",
-             g_tsml.pendingKind, kind);
+             g_tsml.pending_kind, kind);
       return false;
     }
     // Both must match: an answer for another transaction that shares
     // only its index or only its identifier is not this one's.
-    if (IsResponseKind(kind) && (index != g_tsml.expectedIndex || id != g_tsml.expectedId)) {
+    if (IsResponseKind(kind) && (index != g_tsml.expected_index || id != g_tsml.expected_id)) {
       OsaLog(
           OSA_LOG_ERROR,
           "TSML(High): Unexpected TsmID in ReqACK from Low; expected (%lu,%lu) but was (%lu,%lu)",
-          static_cast<unsigned long>(g_tsml.expectedIndex),
-          static_cast<unsigned long>(g_tsml.expectedId), static_cast<unsigned long>(index),
+          static_cast<unsigned long>(g_tsml.expected_index),
+          static_cast<unsigned long>(g_tsml.expected_id), static_cast<unsigned long>(index),
           static_cast<unsigned long>(id));
       return false;
     }
-    g_tsml.pendingKind = 0;
-    g_tsml.pendingReply = reply;
+    g_tsml.pending_kind = 0;
+    g_tsml.pending_reply = reply;
   }
-  g_tsml.controlReplied.notify_all();
+  g_tsml.control_replied.notify_all();
   return true;
 }
 
@@ -166,11 +167,11 @@ int TsmlTransferParamsSend(const CommParams& p) {
   IpcTransferParams set{};
   set.mask = uint16_t(p.mask & kWireParams);
   set.segmentation = uint16_t(p.segmentation);
-  set.apduLength = p.apduLength;
-  set.maxSegs = p.maxSegsAccepted;
-  set.window = p.windowSize;
-  set.segTimeout = p.segTimeout;
-  set.apduTimeout = p.apduTimeout;
+  set.apdu_length = p.apdu_length;
+  set.max_segs = p.max_segs_accepted;
+  set.window = p.window_size;
+  set.seg_timeout = p.seg_timeout;
+  set.apdu_timeout = p.apdu_timeout;
   set.retries = p.retries;
   TsmlControlParams c{};
   IpcTransferParamsWrite(c.header, set);  // a field whose bit is clear goes as 0
@@ -180,17 +181,17 @@ int TsmlTransferParamsSend(const CommParams& p) {
 bool TsmlNetParamsSet(const CommParams* p) {
   if (!g_tsml.open.load() || !p) return false;
   {
-    PlatMutexGuard g(g_tsml.defaultsLock);
+    PlatMutexGuard g(g_tsml.defaults_lock);
     if ((p->mask & COMM_APDU_LENGTH) &&
-        (p->apduLength < IPC_APDU_MIN || p->apduLength > g_tsml.runtimeMaxApdu))
+        (p->apdu_length < IPC_APDU_MIN || p->apdu_length > g_tsml.runtime_max_apdu))
       return false;
   }
-  if ((p->mask & COMM_MAX_SEGS_ACCEPTED) && p->maxSegsAccepted == 0) return false;
-  if (p->mask & COMM_MAX_SEGS_ACCEPTED) TsmlLinkAdmit(p->maxSegsAccepted);
+  if ((p->mask & COMM_MAX_SEGS_ACCEPTED) && p->max_segs_accepted == 0) return false;
+  if (p->mask & COMM_MAX_SEGS_ACCEPTED) TsmlLinkAdmit(p->max_segs_accepted);
   // The exchange runs without the defaults lock: the daemon-request lock
   // already serialises the callers, and TSM allocation must not wait on it.
   if ((p->mask & kWireParams) != 0 && TsmlTransferParamsSend(*p) != IPC_STATUS_OK) return false;
-  PlatMutexGuard g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaults_lock);
   for (const DefaultField& f : kDefaults)
     if (p->mask & f.bit) g_tsml.*f.slot = p->*f.field;
   return true;
@@ -198,7 +199,7 @@ bool TsmlNetParamsSet(const CommParams* p) {
 
 bool TsmlNetParamsGet(CommParams* p) {
   if (!g_tsml.open.load() || !p) return false;
-  PlatMutexGuard g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaults_lock);
   for (const DefaultField& f : kDefaults)
     if (p->mask & f.bit) p->*f.field = g_tsml.*f.slot;
   return true;
@@ -208,15 +209,15 @@ namespace {
 
 // Appends under the defaults lock; false (nothing changed) when full.
 bool PidAppend(uint32_t id) {
-  PlatMutexGuard g(g_tsml.defaultsLock);
-  if (g_tsml.pidCount >= g_tsml.pidCapacity) return false;
-  g_tsml.pids[g_tsml.pidCount++] = id;
+  PlatMutexGuard g(g_tsml.defaults_lock);
+  if (g_tsml.pid_count >= g_tsml.pid_capacity) return false;
+  g_tsml.pids[g_tsml.pid_count++] = id;
   return true;
 }
 
 bool PidFull() {
-  PlatMutexGuard g(g_tsml.defaultsLock);
-  return g_tsml.pidCount >= g_tsml.pidCapacity;
+  PlatMutexGuard g(g_tsml.defaults_lock);
+  return g_tsml.pid_count >= g_tsml.pid_capacity;
 }
 
 // A process-identifier exchange: the identifier goes out, and for a new
@@ -255,12 +256,12 @@ int TsmlProcessIdRemove(uint32_t id) {
   uint32_t sent = id;
   int status = PidControl(IPC_KIND_REMOVE_PID, &sent);
   if (status != IPC_STATUS_OK) return status;
-  PlatMutexGuard g(g_tsml.defaultsLock);
-  for (uint32_t i = 0; i < g_tsml.pidCount; ++i) {
+  PlatMutexGuard g(g_tsml.defaults_lock);
+  for (uint32_t i = 0; i < g_tsml.pid_count; ++i) {
     if (g_tsml.pids[i] != id) continue;
     std::memmove(&g_tsml.pids[i], &g_tsml.pids[i + 1],
-                 (g_tsml.pidCount - i - 1) * sizeof(uint32_t));
-    --g_tsml.pidCount;
+                 (g_tsml.pid_count - i - 1) * sizeof(uint32_t));
+    --g_tsml.pid_count;
     break;
   }
   return IPC_STATUS_OK;
@@ -282,16 +283,16 @@ int TsmlProcessIdNew(uint32_t* out) {
 
 int TsmlProcessIdList(uint32_t* array, uint32_t n, uint32_t* count) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
-  PlatMutexGuard g(g_tsml.defaultsLock);
-  uint32_t k = n < g_tsml.pidCount ? n : g_tsml.pidCount;
+  PlatMutexGuard g(g_tsml.defaults_lock);
+  uint32_t k = n < g_tsml.pid_count ? n : g_tsml.pid_count;
   if (array && k) std::memcpy(array, g_tsml.pids.get(), k * sizeof(uint32_t));
-  if (count) *count = g_tsml.pidCount;
+  if (count) *count = g_tsml.pid_count;
   return IPC_STATUS_OK;
 }
 
 bool TsmlProcessIdKnown(uint32_t id) {
-  PlatMutexGuard g(g_tsml.defaultsLock);
-  for (uint32_t i = 0; i < g_tsml.pidCount; ++i)
+  PlatMutexGuard g(g_tsml.defaults_lock);
+  for (uint32_t i = 0; i < g_tsml.pid_count; ++i)
     if (g_tsml.pids[i] == id) return true;
   return false;
 }

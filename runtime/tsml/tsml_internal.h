@@ -50,63 +50,6 @@ class TsmlSem {
   uint32_t count_ PLAT_GUARDED_BY(m_) = 0;
 };
 
-struct CliTsm {
-  CliTsm* next;
-  uint32_t priority;
-  char tag[5];
-  uint32_t index;
-  uint32_t identifier;
-  LinkAddress local;
-  LinkAddress remote;
-  uint8_t service;
-  uint32_t apduLength;
-  uint32_t segmentation;
-  uint32_t maxSegsAccepted;
-  uint8_t windowSize;
-  uint32_t segTimeout;
-  uint32_t maxSegsToSend;
-  PduDesc data;
-  int32_t userWord;
-  uint32_t sendResult;
-  uint32_t state;
-  uint32_t apduTimeout;
-  uint32_t retries;
-  uint32_t outcome;
-  // Wakes waiters on this TSM; they wait on its state under the client-pool
-  // lock, so a wake-up is never lost, doubled or left for the next user.
-  PlatCondition wake;
-  void* context;
-  uint8_t async;
-  uint8_t sending;
-  uint8_t ackPending;  // a send of this TSM awaits its acknowledgement
-  // Its sender waits on through to the confirmation: an acknowledgement
-  // that leaves it awaiting one does not wake the sender.
-  uint8_t sendWaitsConf;
-  // Confirmed, its sender still to be woken: on the wake chain (below).
-  uint8_t chained;
-  CliTsm* wakeNext;
-};
-
-struct SrvTsm {
-  SrvTsm* next;
-  uint32_t priority;
-  char tag[5];
-  uint32_t index;
-  uint32_t identifier;
-  LinkAddress local;
-  LinkAddress remote;
-  uint8_t service;
-  uint32_t maxApdu;
-  uint32_t segmentation;
-  uint32_t maxSegsAccepted;
-  uint32_t ownMaxSegs;
-  void* decoded;
-  PduDesc data;
-  int32_t userWord;
-  uint8_t flag;
-  uint32_t state;
-};
-
 // Four priority levels, first in first out within a level, level 3 first.
 template <typename T>
 struct TsmlQueue {
@@ -114,97 +57,161 @@ struct TsmlQueue {
   std::array<T*, 4> tail{};
 };
 
+struct CliTsm;
+struct SrvTsm;
+
 struct TsmlState {
   // Lock order. Take them only in these orders, never the reverse:
-  //   daemonRequestLock -> cliPoolLock -> srvPoolLock
-  //   cliPoolLock -> defaultsLock
-  // controlLock (the pending control reply), confParamLock, the
+  //   daemon_request_lock -> cli_pool_lock -> srv_pool_lock
+  //   cli_pool_lock -> defaults_lock
+  // control_lock (the pending control reply), conf_param_lock, the
   // message-pool lock and a transport's locks are taken last and alone.
   // No pool lock is held across PipeWrite or a wait for the daemon, and
-  // defaultsLock is never held across a control exchange.
+  // defaults_lock is never held across a control exchange.
   //
-  // The pool locks are handed from the functions that find a TSM to their
-  // callers (PlatUncheckedLock), so what they guard carries no annotations.
-  PlatMutex daemonRequestLock PLAT_ACQUIRED_BEFORE(cliPoolLock);  // one control exchange
+  // A caller takes a pool's lock itself and then finds the TSM in it
+  // (CliInUse, SrvInUse, the FindForMessage of each side).
+  PlatMutex daemon_request_lock PLAT_ACQUIRED_BEFORE(cli_pool_lock);  // one control exchange
   // Client TSMs, their free list, the async queue.
-  PlatMutex cliPoolLock PLAT_ACQUIRED_BEFORE(srvPoolLock, defaultsLock);
-  PlatMutex srvPoolLock;   // server TSMs, server and unconfirmed queues
-  PlatMutex defaultsLock;  // transfer defaults, process-identifier list
-  PlatMutex confParamLock;
-  PlatMutex controlLock;
-  std::condition_variable controlReplied;
+  PlatMutex cli_pool_lock PLAT_ACQUIRED_BEFORE(srv_pool_lock, defaults_lock);
+  PlatMutex srv_pool_lock;  // server TSMs, server and unconfirmed queues
+  PlatMutex defaults_lock;  // transfer defaults, process-identifier list
+  PlatMutex conf_param_lock;
+  PlatMutex control_lock;
+  std::condition_variable control_replied;
 
-  // Pools.
-  std::unique_ptr<CliTsm[]> cliPool;
-  uint32_t cliPoolSize = 0;
-  CliTsm* cliFree = nullptr;
+  // Pools: each, its slots, its free list and its queues under its lock.
+  std::unique_ptr<CliTsm[]> cli_pool PLAT_GUARDED_BY(cli_pool_lock);
+  uint32_t cli_pool_size PLAT_GUARDED_BY(cli_pool_lock) = 0;
+  CliTsm* cli_free PLAT_GUARDED_BY(cli_pool_lock) = nullptr;
   // Confirmed TSMs whose senders wait in their sends, in the order
-  // confirmed, under cliPoolLock. The reader wakes the first once the
+  // confirmed, under cli_pool_lock. The reader wakes the first once the
   // frames it has read are all handled, and that sender wakes the others:
   // the reader, through which every answer goes, pays for one wake-up of
   // another core per read instead of one per answer.
-  CliTsm* wakeFirst = nullptr;
-  CliTsm* wakeLast = nullptr;
-  std::unique_ptr<SrvTsm[]> srvPool;
-  uint32_t srvPoolSize = 0;
-  void* confParamPool PLAT_GUARDED_BY(confParamLock) = nullptr;
+  CliTsm* wake_first PLAT_GUARDED_BY(cli_pool_lock) = nullptr;
+  CliTsm* wake_last PLAT_GUARDED_BY(cli_pool_lock) = nullptr;
+  std::unique_ptr<SrvTsm[]> srv_pool PLAT_GUARDED_BY(srv_pool_lock);
+  uint32_t srv_pool_size PLAT_GUARDED_BY(srv_pool_lock) = 0;
+  void* conf_param_pool PLAT_GUARDED_BY(conf_param_lock) = nullptr;
 
   // Queues and their worker semaphores.
-  TsmlQueue<SrvTsm> srvQueue;
-  TsmlQueue<SrvTsm> srvMultiQueue;
-  TsmlQueue<IpcMsg> unconfQueue;
-  TsmlQueue<CliTsm> asyncQueue;
-  TsmlSem srvSem, srvMultiSem, unconfSem, asyncSem;
-  std::atomic<uint32_t> activeSrv{0};
+  TsmlQueue<SrvTsm> srv_queue PLAT_GUARDED_BY(srv_pool_lock);
+  TsmlQueue<SrvTsm> srv_multi_queue PLAT_GUARDED_BY(srv_pool_lock);
+  TsmlQueue<IpcMsg> unconf_queue PLAT_GUARDED_BY(srv_pool_lock);
+  TsmlQueue<CliTsm> async_queue PLAT_GUARDED_BY(cli_pool_lock);
+  TsmlSem srv_sem, srv_multi_sem, unconf_sem, async_sem;
+  std::atomic<uint32_t> active_srv{0};
 
-  // Control exchange (under controlLock).
-  uint16_t pendingKind PLAT_GUARDED_BY(controlLock) = 0;
-  uint32_t expectedIndex PLAT_GUARDED_BY(controlLock) = 0;
-  uint32_t expectedId PLAT_GUARDED_BY(controlLock) = 0;
-  IpcMsg* pendingReply PLAT_GUARDED_BY(controlLock) = nullptr;
+  // Control exchange (under control_lock).
+  uint16_t pending_kind PLAT_GUARDED_BY(control_lock) = 0;
+  uint32_t expected_index PLAT_GUARDED_BY(control_lock) = 0;
+  uint32_t expected_id PLAT_GUARDED_BY(control_lock) = 0;
+  IpcMsg* pending_reply PLAT_GUARDED_BY(control_lock) = nullptr;
 
   // Link.
   std::atomic<IpcConnection*> connection{nullptr};
   TsmlParams params{};
   // The largest payload the link sends (its write cap less the header).
-  std::atomic<uint32_t> sendPayloadCap{IPC_MAX_PAYLOAD};
+  std::atomic<uint32_t> send_payload_cap{IPC_MAX_PAYLOAD};
 
   // Registration.
-  std::atomic<uint32_t> userId{0};
-  uint32_t runtimeMaxApdu = 0;
-  uint8_t runtimeVersion[3] = {};
+  std::atomic<uint32_t> user_id{0};
+  uint32_t runtime_max_apdu = 0;
+  uint8_t runtime_version[3] = {};
   LinkAddress local{};
 
-  // Transfer defaults (under defaultsLock).
-  uint32_t apduLength PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t apduTimeout PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t retries PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t segmentation PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t maxSegsAccepted PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t maxSegsToSend PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t windowSize PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t segTimeout PLAT_GUARDED_BY(defaultsLock) = 0;
+  // Transfer defaults (under defaults_lock).
+  uint32_t apdu_length PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t apdu_timeout PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t retries PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t segmentation PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t max_segs_accepted PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t max_segs_to_send PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t window_size PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t seg_timeout PLAT_GUARDED_BY(defaults_lock) = 0;
 
-  // Process identifiers (under defaultsLock).
-  std::unique_ptr<uint32_t[]> pids PLAT_GUARDED_BY(defaultsLock);
-  uint32_t pidCount PLAT_GUARDED_BY(defaultsLock) = 0;
-  uint32_t pidCapacity PLAT_GUARDED_BY(defaultsLock) = 0;
+  // Process identifiers (under defaults_lock).
+  std::unique_ptr<uint32_t[]> pids PLAT_GUARDED_BY(defaults_lock);
+  uint32_t pid_count PLAT_GUARDED_BY(defaults_lock) = 0;
+  uint32_t pid_capacity PLAT_GUARDED_BY(defaults_lock) = 0;
 
   // Flags.
   std::atomic<bool> open{false};
   std::atomic<bool> started{false};
-  std::atomic<bool> acceptAllPids{false};
+  std::atomic<bool> accept_all_pids{false};
   std::atomic<bool> closing{false};
-  std::atomic<bool> linkLost{false};
-  std::atomic<bool> cliClosed{false};  // under cliPoolLock for writers
-  std::atomic<bool> srvClosed{false};  // under srvPoolLock for writers
-  std::atomic<bool> markedClosed{false};
+  std::atomic<bool> link_lost{false};
+  std::atomic<bool> cli_closed{false};  // under cli_pool_lock for writers
+  std::atomic<bool> srv_closed{false};  // under srv_pool_lock for writers
+  std::atomic<bool> marked_closed{false};
 };
 
 // Built once and never torn down: a program may end (exit(), a return from
 // main) while the library runs, and its delivery threads, its reader and the
 // calls in flight still wait on these semaphores and read these pools then.
 extern TsmlState& g_tsml;
+
+// A TSM's fields are its pool's lock's: the client pool's, the server
+// pool's. Only a TSM's wake is used with the lock left (after a wake-up
+// made outside it, a waiter only looks at its state again).
+struct CliTsm {
+  CliTsm* next PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t priority PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  char tag[5] PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t index PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t identifier PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  LinkAddress local PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  LinkAddress remote PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t service PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t apdu_length PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t segmentation PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t max_segs_accepted PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t window_size PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t seg_timeout PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t max_segs_to_send PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  PduDesc data PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  int32_t user_word PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t send_result PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t state PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t apdu_timeout PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t retries PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint32_t outcome PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  // Wakes waiters on this TSM; they wait on its state under the client-pool
+  // lock, so a wake-up is never lost, doubled or left for the next user.
+  PlatCondition wake;
+  void* context PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t async PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t sending PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  uint8_t ack_pending
+      PLAT_GUARDED_BY(g_tsml.cli_pool_lock);  // a send of this TSM awaits its acknowledgement
+  // Its sender waits on through to the confirmation: an acknowledgement
+  // that leaves it awaiting one does not wake the sender.
+  uint8_t send_waits_conf PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  // Confirmed, its sender still to be woken: on the wake chain (below).
+  uint8_t chained PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+  CliTsm* wake_next PLAT_GUARDED_BY(g_tsml.cli_pool_lock);
+};
+
+struct SrvTsm {
+  SrvTsm* next PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t priority PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  char tag[5] PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t index PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t identifier PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  LinkAddress local PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  LinkAddress remote PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint8_t service PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t max_apdu PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t segmentation PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t max_segs_accepted PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t own_max_segs PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  void* decoded PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  PduDesc data PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  int32_t user_word PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint8_t flag PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+  uint32_t state PLAT_GUARDED_BY(g_tsml.srv_pool_lock);
+};
 
 // --- shared internals -------------------------------------------------------
 
@@ -213,51 +220,40 @@ extern TsmlState& g_tsml;
 // frame carries (IpcMsgData: a field beyond them reads as 0), one being
 // built as its whole area (IpcMsgArea).
 
-// The pointer check behind TsmCliLock and TsmSrvLock: a slot boundary inside
-// its pool and the in-use tag. On success `lock` holds the pool lock.
+// Whether a pointer handed in from another layer is a slot boundary inside
+// its pool (the pointer's value alone: the caller checks the slot's tag).
 template <typename T>
-T* TsmSlotLocked(T* tsm, T* pool, uint32_t count, const char (&tag)[5], PlatMutex& poolLock,
-                 PlatUncheckedLock& lock) {
-  lock = PlatUncheckedLock(poolLock);
+bool TsmIsSlot(const T* tsm, const T* pool, uint32_t count) {
   auto a = reinterpret_cast<uintptr_t>(tsm);
   auto b = reinterpret_cast<uintptr_t>(pool);
-  bool slot = pool && a >= b && a < b + size_t(count) * sizeof(T) && (a - b) % sizeof(T) == 0;
-  if (!slot || std::memcmp(tsm->tag, tag, sizeof tag) != 0) {
-    lock.unlock();
-    return nullptr;
-  }
-  return tsm;
+  return pool && a >= b && a < b + size_t(count) * sizeof(T) && (a - b) % sizeof(T) == 0;
 }
 
-// The TSM a daemon message names by its index and identifier. On success
-// `lock` holds the pool lock; none (after a log line) for an index outside
-// the pool or another identifier, and none when that side is closed.
+// The slot a daemon message names by its index; none, after a log line, for
+// an index outside the pool. The caller checks the identifier.
 template <typename T>
-T* TsmFindForMessage(std::span<const uint8_t> m, T* pool, uint32_t count,
-                     const std::atomic<bool>& closed, PlatMutex& poolLock,
-                     PlatUncheckedLock& lock) {
+T* TsmSlotForMessage(std::span<const uint8_t> m, T* pool, uint32_t count) {
   const uint32_t index = IpcGet32(m, IPC_OFF_TSM_INDEX);
-  const uint32_t id = IpcGet32(m, IPC_OFF_TSM_ID);
   if (index >= count) {
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: TSM index = %lu out of range, userID=%u",
-           static_cast<unsigned long>(index), g_tsml.userId.load());
+           static_cast<unsigned long>(index), g_tsml.user_id.load());
     return nullptr;
   }
-  lock = PlatUncheckedLock(poolLock);
-  if (closed) return nullptr;
-  T* t = &pool[index];
-  if (t->identifier != id) {
-    OsaLog(OSA_LOG_ERROR, "TSML(High): Unexpected TSM identifier = %lu",
-           static_cast<unsigned long>(id));
-    return nullptr;
-  }
-  return t;
+  return &pool[index];
 }
+void TsmLogUnexpectedId(uint32_t id);
+
+// A TSM pointer handed in from another layer, when it is a TSM in use; its
+// pool's lock is taken first, and held for as long as the TSM is used.
+CliTsm* CliInUse(CliTsm* tsm) PLAT_REQUIRES(g_tsml.cli_pool_lock);
+SrvTsm* SrvInUse(SrvTsm* tsm) PLAT_REQUIRES(g_tsml.srv_pool_lock);
 
 // Free a client TSM (client-pool lock held); it goes on the free list unless
 // its sender is still inside its send.
-void CliFreeLocked(CliTsm* tsm);
-void SrvFreeLocked(SrvTsm* tsm);
+void CliFreeLocked(CliTsm* tsm) PLAT_REQUIRES(g_tsml.cli_pool_lock);
+void SrvFreeLocked(SrvTsm* tsm) PLAT_REQUIRES(g_tsml.srv_pool_lock);
+// Link loss for client TSMs (TsmlFailAll).
+void TsmlCliFailAllLocked() PLAT_REQUIRES(g_tsml.cli_pool_lock);
 
 bool CliOnAck(IpcMsg* m);           // cancel, confirmed and unconfirmed request
 bool CliOnConfirmation(IpcMsg* m);  // confirmation

@@ -33,44 +33,58 @@ bool OlderServicePresent(char (&path)[512]) {
 }
 
 void PoolsFree() {
-  g_tsml.cliPool.reset();
-  g_tsml.cliPoolSize = 0;
-  g_tsml.cliFree = nullptr;
-  g_tsml.srvPool.reset();
-  g_tsml.srvPoolSize = 0;
-  PlatMutexGuard g(g_tsml.defaultsLock);
+  {
+    PlatMutexGuard c(g_tsml.cli_pool_lock);
+    g_tsml.cli_pool.reset();
+    g_tsml.cli_pool_size = 0;
+    g_tsml.cli_free = nullptr;
+  }
+  {
+    PlatMutexGuard s(g_tsml.srv_pool_lock);
+    g_tsml.srv_pool.reset();
+    g_tsml.srv_pool_size = 0;
+  }
+  PlatMutexGuard g(g_tsml.defaults_lock);
   g_tsml.pids.reset();
-  g_tsml.pidCount = 0;
-  g_tsml.pidCapacity = 0;
+  g_tsml.pid_count = 0;
+  g_tsml.pid_capacity = 0;
 }
 
 // Makes both TSM pools and the process-identifier list, free and threaded
 // as a start-up finds them; false (nothing kept) when memory is short.
 bool PoolsMake(const TsmlOpenRecord& rec) {
-  std::unique_ptr<CliTsm[]> cli(new (std::nothrow) CliTsm[rec.cliTsmPoolSize]());
-  std::unique_ptr<SrvTsm[]> srv(new (std::nothrow) SrvTsm[rec.srvTsmPoolSize]());
+  std::unique_ptr<CliTsm[]> cli(new (std::nothrow) CliTsm[rec.cli_tsm_pool_size]());
+  std::unique_ptr<SrvTsm[]> srv(new (std::nothrow) SrvTsm[rec.srv_tsm_pool_size]());
   std::unique_ptr<uint32_t[]> pids;
-  if (rec.maxProcessIds > 0) pids.reset(new (std::nothrow) uint32_t[rec.maxProcessIds]);
-  if (!cli || !srv || (rec.maxProcessIds > 0 && !pids)) return false;
-  for (uint32_t i = 0; i < rec.cliTsmPoolSize; ++i) {
-    CliTsm& t = cli[i];
-    std::memcpy(t.tag, "CLIP", 5);
-    t.index = i;
-    t.next = i + 1 < rec.cliTsmPoolSize ? &cli[i + 1] : nullptr;
+  if (rec.max_process_ids > 0) pids.reset(new (std::nothrow) uint32_t[rec.max_process_ids]);
+  if (!cli || !srv || (rec.max_process_ids > 0 && !pids)) return false;
+  // No other thread sees the pools yet; their locks are taken for the
+  // analysis's sake, at no cost.
+  {
+    PlatMutexGuard c(g_tsml.cli_pool_lock);
+    for (uint32_t i = 0; i < rec.cli_tsm_pool_size; ++i) {
+      CliTsm& t = cli[i];
+      std::memcpy(t.tag, "CLIP", 5);
+      t.index = i;
+      t.next = i + 1 < rec.cli_tsm_pool_size ? &cli[i + 1] : nullptr;
+    }
+    g_tsml.cli_free = &cli[0];
+    g_tsml.cli_pool = std::move(cli);
+    g_tsml.cli_pool_size = rec.cli_tsm_pool_size;
   }
-  for (uint32_t i = 0; i < rec.srvTsmPoolSize; ++i) {
-    std::memcpy(srv[i].tag, "SRVP", 5);
-    srv[i].index = i;
+  {
+    PlatMutexGuard s(g_tsml.srv_pool_lock);
+    for (uint32_t i = 0; i < rec.srv_tsm_pool_size; ++i) {
+      std::memcpy(srv[i].tag, "SRVP", 5);
+      srv[i].index = i;
+    }
+    g_tsml.srv_pool = std::move(srv);
+    g_tsml.srv_pool_size = rec.srv_tsm_pool_size;
   }
-  g_tsml.cliFree = &cli[0];
-  g_tsml.cliPool = std::move(cli);
-  g_tsml.cliPoolSize = rec.cliTsmPoolSize;
-  g_tsml.srvPool = std::move(srv);
-  g_tsml.srvPoolSize = rec.srvTsmPoolSize;
-  PlatMutexGuard g(g_tsml.defaultsLock);
+  PlatMutexGuard g(g_tsml.defaults_lock);
   g_tsml.pids = std::move(pids);
-  g_tsml.pidCapacity = rec.maxProcessIds;
-  g_tsml.pidCount = 0;
+  g_tsml.pid_capacity = rec.max_process_ids;
+  g_tsml.pid_count = 0;
   return true;
 }
 
@@ -111,16 +125,16 @@ class OpenUnwind {
 };
 
 void ConfParamPoolDestroy() {
-  PlatMutexGuard g(g_tsml.confParamLock);
-  if (g_tsml.confParamPool) PoolDestroy(static_cast<Pool*>(g_tsml.confParamPool));
-  g_tsml.confParamPool = nullptr;
+  PlatMutexGuard g(g_tsml.conf_param_lock);
+  if (g_tsml.conf_param_pool) PoolDestroy(static_cast<Pool*>(g_tsml.conf_param_pool));
+  g_tsml.conf_param_pool = nullptr;
 }
 
 // Registers on a fresh link and sets its frame caps from what the daemon
 // answers; the caller closes the link when this fails.
 int Register(IpcConnection* c, const IpcRegisterRequest& reg, TsmlRegistrationReply* reply) {
   // A confirmation may carry as many segments as we accept, of any APDU.
-  const uint32_t readCap = IpcFrameCap(IPC_APDU_MAX, reg.maxSegAccepted);
+  const uint32_t readCap = IpcFrameCap(IPC_APDU_MAX, reg.max_seg_accepted);
   IpcConnectionSetFrameCaps(c, readCap, IPC_MAX_FRAME);
   IpcMsg* m = IpcMsgAlloc(0);
   if (!m) return IPC_STATUS_NO_MEMORY;
@@ -131,22 +145,22 @@ int Register(IpcConnection* c, const IpcRegisterRequest& reg, TsmlRegistrationRe
   IpcRegisterReplyRead(IpcMsgData(r), &rr);
   IpcMsgFree(r);
   // Every payload size of the layer is reckoned from it.
-  if (rr.maxApdu < IPC_APDU_MIN || rr.maxApdu > IPC_APDU_MAX) {
+  if (rr.max_apdu < IPC_APDU_MIN || rr.max_apdu > IPC_APDU_MAX) {
     OsaLog(OSA_LOG_ERROR, "TSML: registration reply: maximum APDU length %lu is outside %u to %u",
-           static_cast<unsigned long>(rr.maxApdu), IPC_APDU_MIN, IPC_APDU_MAX);
+           static_cast<unsigned long>(rr.max_apdu), IPC_APDU_MIN, IPC_APDU_MAX);
     return IPC_STATUS_FAILED;
   }
   // What we send may carry as many segments as we registered, of the
   // runtime's APDU: the daemon reads as much.
-  const uint32_t writeCap = IpcFrameCap(rr.maxApdu, reg.maxSegAccepted);
+  const uint32_t writeCap = IpcFrameCap(rr.max_apdu, reg.max_seg_accepted);
   IpcConnectionSetFrameCaps(c, readCap, writeCap);
-  g_tsml.sendPayloadCap = writeCap - IPC_PAYLOAD_OFFSET;
+  g_tsml.send_payload_cap = writeCap - IPC_PAYLOAD_OFFSET;
   reply->version[0] = rr.major;
   reply->version[1] = rr.minor;
   reply->version[2] = rr.third;
-  reply->maxApdu = rr.maxApdu;
+  reply->max_apdu = rr.max_apdu;
   reply->local = rr.local;
-  reply->userId = rr.userId;
+  reply->user_id = rr.user_id;
   g_tsml.closing = false;
   return IPC_STATUS_OK;
 }
@@ -159,9 +173,9 @@ void TsmlLinkAdmit(uint32_t maxSegsAccepted) {
 
 bool TsmlIsOpen() { return g_tsml.open.load(); }
 bool TsmlIsStarted() { return g_tsml.started.load(); }
-uint32_t TsmlUserId() { return g_tsml.userId.load(); }
-uint32_t TsmlRuntimeMaxApdu() { return g_tsml.runtimeMaxApdu; }
-void TsmlRuntimeVersion(uint8_t out[3]) { std::memcpy(out, g_tsml.runtimeVersion, 3); }
+uint32_t TsmlUserId() { return g_tsml.user_id.load(); }
+uint32_t TsmlRuntimeMaxApdu() { return g_tsml.runtime_max_apdu; }
+void TsmlRuntimeVersion(uint8_t out[3]) { std::memcpy(out, g_tsml.runtime_version, 3); }
 
 int TsmlLocalAddressGet(LinkAddress* out) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
@@ -170,41 +184,47 @@ int TsmlLocalAddressGet(LinkAddress* out) {
 }
 
 void* TsmlConfParamAlloc() {
-  PlatMutexGuard g(g_tsml.confParamLock);
-  if (!g_tsml.confParamPool) return nullptr;
-  return PoolGet(static_cast<Pool*>(g_tsml.confParamPool));
+  PlatMutexGuard g(g_tsml.conf_param_lock);
+  if (!g_tsml.conf_param_pool) return nullptr;
+  return PoolGet(static_cast<Pool*>(g_tsml.conf_param_pool));
 }
 
 void TsmlConfParamFree(void* context) {
   if (!context) return;
-  PlatMutexGuard g(g_tsml.confParamLock);
-  if (g_tsml.confParamPool) PoolPut(static_cast<Pool*>(g_tsml.confParamPool), context);
+  PlatMutexGuard g(g_tsml.conf_param_lock);
+  if (g_tsml.conf_param_pool) PoolPut(static_cast<Pool*>(g_tsml.conf_param_pool), context);
 }
 
 bool TsmlLinkInit() {
-  g_tsml.srvSem.Reset();
-  g_tsml.srvMultiSem.Reset();
-  g_tsml.unconfSem.Reset();
-  g_tsml.asyncSem.Reset();
-  g_tsml.srvQueue = {};
-  g_tsml.srvMultiQueue = {};
-  g_tsml.unconfQueue = {};
-  g_tsml.asyncQueue = {};
+  g_tsml.srv_sem.Reset();
+  g_tsml.srv_multi_sem.Reset();
+  g_tsml.unconf_sem.Reset();
+  g_tsml.async_sem.Reset();
   {
-    PlatMutexGuard g(g_tsml.controlLock);
-    g_tsml.pendingKind = 0;
-    g_tsml.pendingReply = nullptr;
+    PlatMutexGuard c(g_tsml.cli_pool_lock);
+    g_tsml.async_queue = {};
   }
-  g_tsml.sendPayloadCap = IPC_MAX_PAYLOAD;
-  g_tsml.linkLost = false;
-  g_tsml.cliClosed = false;
-  g_tsml.srvClosed = false;
-  g_tsml.markedClosed = false;
+  {
+    PlatMutexGuard s(g_tsml.srv_pool_lock);
+    g_tsml.srv_queue = {};
+    g_tsml.srv_multi_queue = {};
+    g_tsml.unconf_queue = {};
+  }
+  {
+    PlatMutexGuard g(g_tsml.control_lock);
+    g_tsml.pending_kind = 0;
+    g_tsml.pending_reply = nullptr;
+  }
+  g_tsml.send_payload_cap = IPC_MAX_PAYLOAD;
+  g_tsml.link_lost = false;
+  g_tsml.cli_closed = false;
+  g_tsml.srv_closed = false;
+  g_tsml.marked_closed = false;
   return true;
 }
 
 int TsmlConnect(const IpcRegisterRequest* reg, TsmlRegistrationReply* reply) {
-  g_tsml.activeSrv = 0;
+  g_tsml.active_srv = 0;
   IpcConnection* c = VelmoraIpcConnect(g_tsml.params.ConnIPC, PipeRead);
   if (!c) {
     OsaLog(OSA_LOG_WARNING, "TSML(High): VelmoraIpcConnect(\"%s\") failed", g_tsml.params.ConnIPC);
@@ -228,67 +248,67 @@ int TsmlConnect(const IpcRegisterRequest* reg, TsmlRegistrationReply* reply) {
 int TsmlLibOpen(const TsmlOpenRecord* rec) {
   if (!TsmlParamsRead(&g_tsml.params)) return IPC_STATUS_NO_LINK;
   OpenUnwind unwind;
-  if (rec->apduLength != 0 && rec->apduLength < IPC_APDU_MIN) return IPC_STATUS_INVALID_PARAMETER;
-  if (rec->cliTsmPoolSize == 0 || rec->cliTsmPoolSize > kPoolSizeMax)
+  if (rec->apdu_length != 0 && rec->apdu_length < IPC_APDU_MIN) return IPC_STATUS_INVALID_PARAMETER;
+  if (rec->cli_tsm_pool_size == 0 || rec->cli_tsm_pool_size > kPoolSizeMax)
     return IPC_STATUS_INVALID_PARAMETER;
-  if (rec->srvTsmPoolSize == 0 || rec->srvTsmPoolSize > kPoolSizeMax)
+  if (rec->srv_tsm_pool_size == 0 || rec->srv_tsm_pool_size > kPoolSizeMax)
     return IPC_STATUS_INVALID_PARAMETER;
   if (!PoolsMake(*rec)) return IPC_STATUS_NO_MEMORY;
   unwind.PoolsMade();
   if (!TsmlLinkInit()) return IPC_STATUS_NO_RESOURCES;
   unwind.Linked();
-  if (rec->maxSegAccepted == 0) return IPC_STATUS_BAD_CONFIGURATION;
+  if (rec->max_seg_accepted == 0) return IPC_STATUS_BAD_CONFIGURATION;
 
   IpcRegisterRequest reg;
   IpcRegisterRequestInit(&reg);
-  reg.portId = rec->portId;
+  reg.port_id = rec->port_id;
   std::memcpy(reg.fixed, rec->fixed, sizeof reg.fixed);
-  reg.cliPoolSize = rec->cliTsmPoolSize;
-  reg.srvPoolSize = rec->srvTsmPoolSize;
-  reg.apduTimeout = rec->apduTimeout;
-  reg.numRetries = rec->numRetries;
+  reg.cli_pool_size = rec->cli_tsm_pool_size;
+  reg.srv_pool_size = rec->srv_tsm_pool_size;
+  reg.apdu_timeout = rec->apdu_timeout;
+  reg.num_retries = rec->num_retries;
   reg.segmentation = uint16_t(rec->segmentation);
-  reg.segWindowSize = rec->segWindowSize;
-  reg.maxSegAccepted = rec->maxSegAccepted;
-  reg.segTimeout = rec->segTimeout;
-  reg.maxProcessIds = rec->maxProcessIds;
+  reg.seg_window_size = rec->seg_window_size;
+  reg.max_seg_accepted = rec->max_seg_accepted;
+  reg.seg_timeout = rec->seg_timeout;
+  reg.max_process_ids = rec->max_process_ids;
   TsmlRegistrationReply reply{};
   if (int status = TsmlConnect(&reg, &reply)) return status;
 
   OsaLog(OSA_LOG_INFO, "TSML: Library: registered with Velmora runtime v%u.%u.%u, userID=%lu",
          reply.version[0], reply.version[1], reply.version[2],
-         static_cast<unsigned long>(reply.userId));
+         static_cast<unsigned long>(reply.user_id));
   g_tsml.local = reply.local;
-  g_tsml.local.netPresent = 0;
+  g_tsml.local.net_present = 0;
   g_tsml.local.net = 0;
-  g_tsml.userId = reply.userId;
-  g_tsml.runtimeMaxApdu = reply.maxApdu;
-  std::memcpy(g_tsml.runtimeVersion, reply.version, 3);
+  g_tsml.user_id = reply.user_id;
+  g_tsml.runtime_max_apdu = reply.max_apdu;
+  std::memcpy(g_tsml.runtime_version, reply.version, 3);
 
   // The open flag goes up first: the control exchange below needs it.
   g_tsml.open = true;
   unwind.Opened();
-  const bool shorterApdu = rec->apduLength != 0 && rec->apduLength < reply.maxApdu;
+  const bool shorterApdu = rec->apdu_length != 0 && rec->apdu_length < reply.max_apdu;
   {
     // The layer is open: a request may read the defaults already.
-    PlatMutexGuard g(g_tsml.defaultsLock);
-    g_tsml.apduLength = shorterApdu ? rec->apduLength : reply.maxApdu;
+    PlatMutexGuard g(g_tsml.defaults_lock);
+    g_tsml.apdu_length = shorterApdu ? rec->apdu_length : reply.max_apdu;
   }
   if (shorterApdu) {
     CommParams shorter{};
     shorter.mask = COMM_APDU_LENGTH;
-    shorter.apduLength = rec->apduLength;
+    shorter.apdu_length = rec->apdu_length;
     if (int status = TsmlTransferParamsSend(shorter)) return status;
   }
   {
-    PlatMutexGuard g(g_tsml.defaultsLock);
-    g_tsml.apduTimeout = rec->apduTimeout;
-    g_tsml.retries = rec->numRetries;
+    PlatMutexGuard g(g_tsml.defaults_lock);
+    g_tsml.apdu_timeout = rec->apdu_timeout;
+    g_tsml.retries = rec->num_retries;
     g_tsml.segmentation = rec->segmentation;
-    g_tsml.maxSegsAccepted = rec->maxSegAccepted;
-    g_tsml.maxSegsToSend = rec->maxSegToSend;
-    g_tsml.windowSize = rec->segWindowSize;
-    g_tsml.segTimeout = rec->segTimeout;
+    g_tsml.max_segs_accepted = rec->max_seg_accepted;
+    g_tsml.max_segs_to_send = rec->max_seg_to_send;
+    g_tsml.window_size = rec->seg_window_size;
+    g_tsml.seg_timeout = rec->seg_timeout;
   }
   unwind.Done();
   return IPC_STATUS_OK;
@@ -297,27 +317,28 @@ int TsmlLibOpen(const TsmlOpenRecord* rec) {
 int TsmlOpen(uint32_t portId, const TsmlHookBinding* binding) {
   const TsmlConfig& c = *TsmlConfigActive();
   TsmlOpenRecord rec{};
-  rec.portId = portId;
+  rec.port_id = portId;
   std::memcpy(rec.fixed, IPC_REGISTER_FIXED, sizeof rec.fixed);
-  rec.cliTsmPoolSize = c.Cli_Tsm_Pool_Size;
-  rec.srvTsmPoolSize = c.Srv_Tsm_Pool_Size;
-  rec.apduLength = c.Apdu_Length;
-  rec.numRetries = c.Num_Retries;
-  rec.apduTimeout = c.Apdu_Timeout;
+  rec.cli_tsm_pool_size = c.Cli_Tsm_Pool_Size;
+  rec.srv_tsm_pool_size = c.Srv_Tsm_Pool_Size;
+  rec.apdu_length = c.Apdu_Length;
+  rec.num_retries = c.Num_Retries;
+  rec.apdu_timeout = c.Apdu_Timeout;
   rec.segmentation = c.Segmentation;
-  rec.maxSegAccepted = c.Max_Seg_Accepted;
-  rec.maxSegToSend = c.Max_Seg_To_Send;
-  rec.segWindowSize = uint8_t(c.Seg_Window_Size);
-  rec.segTimeout = c.Seg_Timeout;
-  rec.maxProcessIds = c.Max_Process_IDs;
+  rec.max_seg_accepted = c.Max_Seg_Accepted;
+  rec.max_seg_to_send = c.Max_Seg_To_Send;
+  rec.seg_window_size = uint8_t(c.Seg_Window_Size);
+  rec.seg_timeout = c.Seg_Timeout;
+  rec.max_process_ids = c.Max_Process_IDs;
   if (c.Seg_Window_Size > 127 || c.Cli_Tsm_Pool_Size == 0 || c.Srv_Tsm_Pool_Size == 0)
     return IPC_STATUS_BAD_CONFIGURATION;
 
-  g_tsml.acceptAllPids = c.All_Process_IDs != 0;
+  g_tsml.accept_all_pids = c.All_Process_IDs != 0;
   {
-    PlatMutexGuard g(g_tsml.confParamLock);
-    g_tsml.confParamPool = PoolCreate(sizeof(TsmlRequestContext), c.Cli_Tsm_Pool_Size, "ConfParam");
-    if (!g_tsml.confParamPool) return IPC_STATUS_NO_RESOURCES;
+    PlatMutexGuard g(g_tsml.conf_param_lock);
+    g_tsml.conf_param_pool =
+        PoolCreate(sizeof(TsmlRequestContext), c.Cli_Tsm_Pool_Size, "ConfParam");
+    if (!g_tsml.conf_param_pool) return IPC_STATUS_NO_RESOURCES;
   }
   int status = TsmlLibOpen(&rec);
   if (status != IPC_STATUS_OK) {
@@ -325,7 +346,7 @@ int TsmlOpen(uint32_t portId, const TsmlHookBinding* binding) {
     return status;
   }
   // Without a local MAC the daemon has given no address to send from.
-  if (g_tsml.local.macLen == 0) {
+  if (g_tsml.local.mac_len == 0) {
     TsmlClose();
     ConfParamPoolDestroy();
     return IPC_STATUS_NO_LOCAL_ADDRESS;
@@ -341,14 +362,14 @@ int TsmlOpen(uint32_t portId, const TsmlHookBinding* binding) {
 }
 
 void TsmlMarkClosed() {
-  PlatMutexGuard g(g_tsml.daemonRequestLock);
-  if (g_tsml.markedClosed.exchange(true)) return;
+  PlatMutexGuard g(g_tsml.daemon_request_lock);
+  if (g_tsml.marked_closed.exchange(true)) return;
   g_tsml.closing = true;
   TsmlFailAll();
-  g_tsml.srvSem.Post();
-  g_tsml.srvMultiSem.Post();
-  g_tsml.unconfSem.Post();
-  g_tsml.asyncSem.Post();
+  g_tsml.srv_sem.Post();
+  g_tsml.srv_multi_sem.Post();
+  g_tsml.unconf_sem.Post();
+  g_tsml.async_sem.Post();
 }
 
 uint32_t TsmlSetDrainWait(uint32_t ms) { return g_drainWait.exchange(ms); }
@@ -357,20 +378,33 @@ bool TsmlDrain() {
   if (!g_tsml.open.load()) return true;
   TsmlMarkClosed();
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_drainWait.load());
-  while (g_tsml.activeSrv.load() != 0) {
+  while (g_tsml.active_srv.load() != 0) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
 }
 
+namespace {
+
+bool PoolsMade() {
+  {
+    PlatMutexGuard c(g_tsml.cli_pool_lock);
+    if (g_tsml.cli_pool) return true;
+  }
+  PlatMutexGuard s(g_tsml.srv_pool_lock);
+  return g_tsml.srv_pool != nullptr;
+}
+
+}  // namespace
+
 void TsmlClose() {
-  if (!g_tsml.cliPool && !g_tsml.srvPool) return;
+  if (!PoolsMade()) return;
   TsmlMarkClosed();
   TlIPCClose();
   PoolsFree();
   TsmlParamsFree(&g_tsml.params);
-  OsaLog(OSA_LOG_INFO, "TSML(High): Close, userID=%u", g_tsml.userId.load());
+  OsaLog(OSA_LOG_INFO, "TSML(High): Close, userID=%u", g_tsml.user_id.load());
   g_tsml.open = false;
 }
 

@@ -6,8 +6,6 @@
 #include "runtime/osa/osa.h"
 #include "runtime/tsml/tsml_internal.h"
 
-void TsmlCliFailAllLocked();
-
 namespace {
 
 void LogSrvState(const char* what, uint32_t state) {
@@ -17,9 +15,16 @@ void LogSrvState(const char* what, uint32_t state) {
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: Invalid %s from Low in TSM state=%u", what, state);
 }
 
-SrvTsm* FindForMessage(std::span<const uint8_t> m, PlatUncheckedLock& lock) {
-  return TsmFindForMessage(m, g_tsml.srvPool.get(), g_tsml.srvPoolSize, g_tsml.srvClosed,
-                           g_tsml.srvPoolLock, lock);
+// As the client side's (tsml_client.cpp).
+SrvTsm* FindForMessage(std::span<const uint8_t> m) PLAT_REQUIRES(g_tsml.srv_pool_lock) {
+  SrvTsm* t = TsmSlotForMessage(m, g_tsml.srv_pool.get(), g_tsml.srv_pool_size);
+  if (!t || g_tsml.srv_closed) return nullptr;
+  const uint32_t id = IpcGet32(m, IPC_OFF_TSM_ID);
+  if (t->identifier != id) {
+    TsmLogUnexpectedId(id);
+    return nullptr;
+  }
+  return t;
 }
 
 // The services a server-multi delivery thread takes.
@@ -33,9 +38,9 @@ bool IsMultiService(uint8_t service) {
 constexpr uint32_t kAnySegments = 0xFFFFFFFFu;
 constexpr uint32_t kMostSegments = 65535;
 
-uint32_t OwnMaxSegsLocked() {
-  PlatMutexGuard d(g_tsml.defaultsLock);
-  return g_tsml.maxSegsToSend ? g_tsml.maxSegsToSend : g_tsml.maxSegsAccepted;
+uint32_t OwnMaxSegs() {
+  PlatMutexGuard d(g_tsml.defaults_lock);
+  return g_tsml.max_segs_to_send ? g_tsml.max_segs_to_send : g_tsml.max_segs_accepted;
 }
 
 bool OnRequest(IpcMsg* m) {
@@ -45,25 +50,19 @@ bool OnRequest(IpcMsg* m) {
   // The receive check has seen the whole header.
   if (!IpcHeaderRead(h, &head) || !IpcTxnParamsRead(h, &p)) return false;
   const LinkAddress& local = p.local;
-  bool localOk = (local.netPresent == 0 && local.net == 0) || local.net == VELMORA_GLOBAL_NETWORK;
+  bool localOk = (local.net_present == 0 && local.net == 0) || local.net == VELMORA_GLOBAL_NETWORK;
   // Below the smallest APDU BACnet allows, the answer's room would wrap.
-  if (p.service >= BACNET_CONFIRMED_SERVICE_COUNT || p.maxApdu < IPC_APDU_MIN ||
-      p.maxApdu > IPC_APDU_MAX || (p.maxSegs != kAnySegments && p.maxSegs > kMostSegments) ||
+  if (p.service >= BACNET_CONFIRMED_SERVICE_COUNT || p.max_apdu < IPC_APDU_MIN ||
+      p.max_apdu > IPC_APDU_MAX || (p.max_segs != kAnySegments && p.max_segs > kMostSegments) ||
       !localOk) {
     OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: Invalid parameters in Low request %u, userID=%u",
-           IPC_KIND_CONF_INDICATION, g_tsml.userId.load());
+           IPC_KIND_CONF_INDICATION, g_tsml.user_id.load());
     return false;
   }
-  const uint32_t index = head.tsmIndex;
-  if (index >= g_tsml.srvPoolSize) {
-    OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: TSM index = %lu out of range, userID=%u",
-           static_cast<unsigned long>(index), g_tsml.userId.load());
-    return false;
-  }
-  uint32_t ownMax = OwnMaxSegsLocked();
-  PlatUncheckedLock lock(g_tsml.srvPoolLock);
-  if (g_tsml.srvClosed) return false;
-  SrvTsm* t = &g_tsml.srvPool[index];
+  uint32_t ownMax = OwnMaxSegs();
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = TsmSlotForMessage(h, g_tsml.srv_pool.get(), g_tsml.srv_pool_size);
+  if (!t || g_tsml.srv_closed) return false;
   if (SrvTransition(t->state, SRV_EV_REQUEST).action == TsmAction::Reject) {
     LogSrvState("Request", t->state);
     return false;
@@ -74,41 +73,41 @@ bool OnRequest(IpcMsg* m) {
   t->remote = p.remote;
   t->priority = p.priority & 3;
   t->service = p.service;
-  t->maxApdu = p.maxApdu;
+  t->max_apdu = p.max_apdu;
   t->segmentation = p.segmentation;
-  t->maxSegsAccepted = p.maxSegs;
-  t->ownMaxSegs = ownMax;
+  t->max_segs_accepted = p.max_segs;
+  t->own_max_segs = ownMax;
   t->decoded = nullptr;
-  t->identifier = head.tsmId;
+  t->identifier = head.tsm_id;
   t->flag = 0;
-  g_tsml.activeSrv.fetch_add(1);
+  g_tsml.active_srv.fetch_add(1);
   bool multi = IsMultiService(p.service);
-  QueuePush(multi ? g_tsml.srvMultiQueue : g_tsml.srvQueue, t, t->priority, &SrvTsm::next);
+  QueuePush(multi ? g_tsml.srv_multi_queue : g_tsml.srv_queue, t, t->priority, &SrvTsm::next);
   t->state = SRV_QUEUED;
-  t->userWord = 0;
+  t->user_word = 0;
   lock.unlock();
-  (multi ? g_tsml.srvMultiSem : g_tsml.srvSem).Post();
+  (multi ? g_tsml.srv_multi_sem : g_tsml.srv_sem).Post();
   return true;
 }
 
 bool OnUnconfirmed(IpcMsg* m) {
   const uint32_t p = IpcGet8(IpcMsgData(m), IPC_OFF_PRIORITY) & 3;
-  PlatUncheckedLock lock(g_tsml.srvPoolLock);
-  if (g_tsml.srvClosed) return false;
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  if (g_tsml.srv_closed) return false;
   IpcMsgSetNext(m, nullptr);
-  auto& q = g_tsml.unconfQueue;
+  auto& q = g_tsml.unconf_queue;
   if (q.tail[p])
     IpcMsgSetNext(q.tail[p], m);
   else
     q.head[p] = m;
   q.tail[p] = m;
   lock.unlock();
-  g_tsml.unconfSem.Post();
+  g_tsml.unconf_sem.Post();
   return true;
 }
 
-IpcMsg* PopUnconfirmedLocked() {
-  auto& q = g_tsml.unconfQueue;
+IpcMsg* PopUnconfirmedLocked() PLAT_REQUIRES(g_tsml.srv_pool_lock) {
+  auto& q = g_tsml.unconf_queue;
   for (int p = 3; p >= 0; --p) {
     IpcMsg* m = q.head[p];
     if (!m) continue;
@@ -121,8 +120,8 @@ IpcMsg* PopUnconfirmedLocked() {
 }
 
 bool OnAbort(IpcMsg* m) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = FindForMessage(IpcMsgData(m), lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = FindForMessage(IpcMsgData(m));
   if (!t) return false;
   TsmStep s = SrvTransition(t->state, SRV_EV_ABORT);
   if (s.action == TsmAction::Reject) {
@@ -140,8 +139,8 @@ bool OnAbort(IpcMsg* m) {
 }
 
 bool OnDropAck(IpcMsg* m) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = FindForMessage(IpcMsgData(m), lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = FindForMessage(IpcMsgData(m));
   if (!t) return false;
   if (SrvTransition(t->state, SRV_EV_DROP_ACK).action == TsmAction::Reject) {
     LogSrvState("ReqACK", t->state);
@@ -156,8 +155,8 @@ bool OnDropAck(IpcMsg* m) {
 bool OnResponseAck(IpcMsg* m) {
   std::span<const uint8_t> h = IpcMsgData(m);
   {
-    PlatUncheckedLock lock;
-    SrvTsm* t = FindForMessage(h, lock);
+    PlatMutexGuard lock(g_tsml.srv_pool_lock);
+    SrvTsm* t = FindForMessage(h);
     if (!t) return false;
     SrvEvent ev = IpcGet16(h, IPC_OFF_STATUS) == IPC_DAEMON_OK ? SRV_EV_RESPONSE_ACK_OK
                                                                : SRV_EV_RESPONSE_ACK_FAIL;
@@ -175,14 +174,15 @@ bool OnResponseAck(IpcMsg* m) {
 }
 
 // Makes m the drop of a server TSM, which then awaits its acknowledgement.
-void WriteDropLocked(IpcMsg* m, SrvTsm* t) {
+void WriteDropLocked(IpcMsg* m, SrvTsm* t) PLAT_REQUIRES(g_tsml.srv_pool_lock) {
   IpcHeaderWrite(IpcMsgArea(m),
                  IpcMsgHeader{IPC_KIND_SERVER_DROP, IPC_DAEMON_OK, t->index, t->identifier, {}});
   t->state = SRV_DROP_SENT;
 }
 
 // The common wait of the server and server-multi delivery threads.
-int SrvQueueWait(TsmlSem& sem, TsmlQueue<SrvTsm>& q, SrvTsm** out, int32_t timeoutMs) {
+int SrvQueueWait(bool multi, SrvTsm** out, int32_t timeoutMs) {
+  TsmlSem& sem = multi ? g_tsml.srv_multi_sem : g_tsml.srv_sem;
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
   bool got = sem.Wait(timeoutMs);
   if (g_tsml.closing) {
@@ -190,8 +190,8 @@ int SrvQueueWait(TsmlSem& sem, TsmlQueue<SrvTsm>& q, SrvTsm** out, int32_t timeo
     return IPC_STATUS_CLOSING;
   }
   if (!got) return IPC_STATUS_WAIT_TIMEOUT;
-  PlatUncheckedLock lock(g_tsml.srvPoolLock);
-  SrvTsm* t = QueuePop(q, &SrvTsm::next);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = QueuePop(multi ? g_tsml.srv_multi_queue : g_tsml.srv_queue, &SrvTsm::next);
   if (!t) return IPC_STATUS_QUEUE_EMPTY;
   *out = t;
   if (t->state == SRV_QUEUED) {
@@ -216,7 +216,7 @@ int SrvQueueWait(TsmlSem& sem, TsmlQueue<SrvTsm>& q, SrvTsm** out, int32_t timeo
 }  // namespace
 
 void SrvFreeLocked(SrvTsm* t) {
-  if (std::memcmp(t->tag, "SRVA", 5) == 0) g_tsml.activeSrv.fetch_sub(1);
+  if (std::memcmp(t->tag, "SRVA", 5) == 0) g_tsml.active_srv.fetch_sub(1);
   std::memcpy(t->tag, "SRVP", 5);
   PduDescFree(&t->data);
   OsaMemFree(t->decoded);
@@ -224,14 +224,19 @@ void SrvFreeLocked(SrvTsm* t) {
   t->state = SRV_FREE;
 }
 
-SrvTsm* TsmSrvLock(SrvTsm* tsm, PlatUncheckedLock& lock) {
-  return TsmSlotLocked(tsm, g_tsml.srvPool.get(), g_tsml.srvPoolSize, "SRVA", g_tsml.srvPoolLock,
-                       lock);
+SrvTsm* SrvInUse(SrvTsm* tsm) {
+  const bool slot = TsmIsSlot(tsm, g_tsml.srv_pool.get(), g_tsml.srv_pool_size);
+  return slot && std::memcmp(tsm->tag, "SRVA", sizeof tsm->tag) == 0 ? tsm : nullptr;
+}
+
+void TsmLogUnexpectedId(uint32_t id) {
+  OsaLog(OSA_LOG_ERROR, "TSML(High): Unexpected TSM identifier = %lu",
+         static_cast<unsigned long>(id));
 }
 
 int32_t TsmSrvState(SrvTsm* tsm) {
-  PlatUncheckedLock lock;
-  return TsmSrvLock(tsm, lock) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
+  PlatMutexGuard lock(g_tsml.srv_pool_lock);
+  return SrvInUse(tsm) ? int32_t(tsm->state) : TSM_NOT_IN_USE;
 }
 
 void PipeRead(IpcConnection* c, IpcMsg* m) {
@@ -239,7 +244,7 @@ void PipeRead(IpcConnection* c, IpcMsg* m) {
     TsmlLinkLost();
     return;
   }
-  if (g_tsml.linkLost) {
+  if (g_tsml.link_lost) {
     IpcMsgFree(m);
     return;
   }
@@ -285,7 +290,7 @@ void PipeRead(IpcConnection* c, IpcMsg* m) {
         ok = TsmlReqAckMatch(IpcMsgData(m), m);
       } else {
         OsaLog(OSA_LOG_ERROR, "TSML(High): PipeRead: Invalid Low request %u, userID=%u", kind,
-               g_tsml.userId.load());
+               g_tsml.user_id.load());
         ok = false;
       }
   }
@@ -297,74 +302,71 @@ void PipeRead(IpcConnection* c, IpcMsg* m) {
 
 void TsmlFailAll() {
   {
-    PlatMutexGuard g(g_tsml.cliPoolLock);
+    PlatMutexGuard g(g_tsml.cli_pool_lock);
     TsmlCliFailAllLocked();
   }
-  PlatMutexGuard g(g_tsml.srvPoolLock);
+  PlatMutexGuard g(g_tsml.srv_pool_lock);
   while (IpcMsg* m = PopUnconfirmedLocked())
     IpcMsgFree(m);
-  for (auto* q : {&g_tsml.srvQueue, &g_tsml.srvMultiQueue})
+  for (auto* q : {&g_tsml.srv_queue, &g_tsml.srv_multi_queue})
     while (SrvTsm* t = QueuePop(*q, &SrvTsm::next))
       SrvFreeLocked(t);
-  for (uint32_t i = 0; i < g_tsml.srvPoolSize; ++i) {
-    SrvTsm* t = &g_tsml.srvPool[i];
+  for (uint32_t i = 0; i < g_tsml.srv_pool_size; ++i) {
+    SrvTsm* t = &g_tsml.srv_pool[i];
     TsmStep s = SrvTransition(t->state, SRV_EV_LINK_LOST);
     if (s.action == TsmAction::Free)
       SrvFreeLocked(t);
     else if (s.action == TsmAction::Go)
       t->state = s.next;
   }
-  g_tsml.srvClosed = true;
+  g_tsml.srv_closed = true;
 }
 
 void TsmlLinkLost() {
-  if (g_tsml.linkLost.exchange(true)) return;
+  if (g_tsml.link_lost.exchange(true)) return;
   TsmlFailAll();
-  { PlatMutexGuard g(g_tsml.controlLock); }
-  g_tsml.controlReplied.notify_all();
+  { PlatMutexGuard g(g_tsml.control_lock); }
+  g_tsml.control_replied.notify_all();
 }
 
 int TsmlUnconfirmedWait(IpcMsg** out, int32_t timeoutMs) {
   if (!g_tsml.open.load()) return IPC_STATUS_BUSY;
-  bool got = g_tsml.unconfSem.Wait(timeoutMs);
+  bool got = g_tsml.unconf_sem.Wait(timeoutMs);
   if (g_tsml.closing) {
-    g_tsml.unconfSem.Post();
+    g_tsml.unconf_sem.Post();
     return IPC_STATUS_CLOSING;
   }
   if (!got) return IPC_STATUS_WAIT_TIMEOUT;
-  PlatMutexGuard g(g_tsml.srvPoolLock);
+  PlatMutexGuard g(g_tsml.srv_pool_lock);
   IpcMsg* m = PopUnconfirmedLocked();
   if (!m) return IPC_STATUS_QUEUE_EMPTY;
   *out = m;
   return IPC_STATUS_OK;
 }
 
-int TsmlSrvWait(SrvTsm** out, int32_t timeoutMs) {
-  return SrvQueueWait(g_tsml.srvSem, g_tsml.srvQueue, out, timeoutMs);
-}
+int TsmlSrvWait(SrvTsm** out, int32_t timeoutMs) { return SrvQueueWait(false, out, timeoutMs); }
 
-int TsmlSrvMultiWait(SrvTsm** out, int32_t timeoutMs) {
-  return SrvQueueWait(g_tsml.srvMultiSem, g_tsml.srvMultiQueue, out, timeoutMs);
-}
+int TsmlSrvMultiWait(SrvTsm** out, int32_t timeoutMs) { return SrvQueueWait(true, out, timeoutMs); }
 
 // Never more than the link sends, and never wrapped.
-uint32_t TsmSrvMaxPayloadLocked(const SrvTsm* t, uint8_t* segmented) {
-  uint32_t n = t->maxSegsAccepted;
-  if (n == 0 || n == kAnySegments || n > t->ownMaxSegs) n = t->ownMaxSegs;
+uint32_t TsmSrvMaxPayloadLocked(const SrvTsm* t, uint8_t* segmented)
+    PLAT_REQUIRES(g_tsml.srv_pool_lock) {
+  uint32_t n = t->max_segs_accepted;
+  if (n == 0 || n == kAnySegments || n > t->own_max_segs) n = t->own_max_segs;
   uint64_t room;
   if (t->segmentation == 0 || t->segmentation == 1) {
     *segmented = 1;
-    room = uint64_t{t->maxApdu > 5 ? t->maxApdu - 5 : 0} * n;
+    room = uint64_t{t->max_apdu > 5 ? t->max_apdu - 5 : 0} * n;
   } else {
     *segmented = 0;
-    room = t->maxApdu > 3 ? t->maxApdu - 3 : 0;
+    room = t->max_apdu > 3 ? t->max_apdu - 3 : 0;
   }
-  return uint32_t(std::min<uint64_t>(room, g_tsml.sendPayloadCap.load()));
+  return uint32_t(std::min<uint64_t>(room, g_tsml.send_payload_cap.load()));
 }
 
 bool TsmSrvInfoGet(SrvTsm* tsm, TsmSrvInfo* info) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t || !info) return false;
   info->local = t->local;
   info->remote = t->remote;
@@ -373,20 +375,20 @@ bool TsmSrvInfoGet(SrvTsm* tsm, TsmSrvInfo* info) {
   info->capacity = t->data.capacity;
   info->service = t->service;
   info->flag = t->flag;
-  info->maxPayload = TsmSrvMaxPayloadLocked(t, &info->segmented);
+  info->max_payload = TsmSrvMaxPayloadLocked(t, &info->segmented);
   return true;
 }
 
 uint32_t TsmSrvMaxPayload(SrvTsm* tsm) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   uint8_t seg = 0;
   return t ? TsmSrvMaxPayloadLocked(t, &seg) : 0;
 }
 
 bool TsmSrvBufTake(SrvTsm* tsm, PduDesc* out) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) return false;
   if (out)
     *out = t->data;
@@ -397,8 +399,8 @@ bool TsmSrvBufTake(SrvTsm* tsm, PduDesc* out) {
 }
 
 bool TsmSrvBufSet(SrvTsm* tsm, PduDesc* d) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t || !d) return false;
   PduDescFree(&t->data);
   t->data = *d;
@@ -407,38 +409,38 @@ bool TsmSrvBufSet(SrvTsm* tsm, PduDesc* d) {
 }
 
 bool TsmSrvBufPeek(SrvTsm* tsm, const uint8_t** data, uint32_t* length, int32_t expected) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
-  if (!t || t->userWord != expected) return false;
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
+  if (!t || t->user_word != expected) return false;
   if (data) *data = t->data.data;
   if (length) *length = t->data.length;
   return true;
 }
 
 int32_t TsmSrvUserWordSwap(SrvTsm* tsm, int32_t expected, int32_t value) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) return TSM_NOT_IN_USE;
-  int32_t was = t->userWord;
-  if (was == expected) t->userWord = value;
+  int32_t was = t->user_word;
+  if (was == expected) t->user_word = value;
   return was;
 }
 
 int32_t TsmSrvUserWordSwapBlock(SrvTsm* tsm, int32_t expected, int32_t value, void* decoded) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) return TSM_NOT_IN_USE;
-  int32_t was = t->userWord;
+  int32_t was = t->user_word;
   if (was == expected) {
-    t->userWord = value;
+    t->user_word = value;
     t->decoded = decoded;
   }
   return was;
 }
 
 int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) {
     PduDescFree(d);
     return IPC_STATUS_INVALID_PARAMETER;
@@ -455,7 +457,7 @@ int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
     return IPC_STATUS_UNEXPECTED;
   }
   t->state = SRV_RESP_SENT;
-  if (g_tsml.srvClosed) {
+  if (g_tsml.srv_closed) {
     PduDescFree(d);
     t->state = SRV_TAKEN;
     return IPC_STATUS_NO_LINK;
@@ -470,8 +472,8 @@ int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
   // A response refused or lost on the way leaves the request with the
   // application, which may answer it again.
   if (status != IPC_STATUS_OK) {
-    PlatUncheckedLock again;
-    if (TsmSrvLock(tsm, again) && tsm->state == SRV_RESP_SENT) tsm->state = SRV_TAKEN;
+    PlatMutexGuard again(g_tsml.srv_pool_lock);
+    if (SrvInUse(tsm) && tsm->state == SRV_RESP_SENT) tsm->state = SRV_TAKEN;
   }
   return status;
 }
@@ -479,8 +481,8 @@ int TsmlSrvRespond(SrvTsm* tsm, PduDesc* d, uint16_t kind) {
 int TsmlSrvDiscard(SrvTsm* tsm) {
   IpcMsg* m = IpcMsgAlloc(0);
   if (!m) return IPC_STATUS_NO_MEMORY;
-  PlatUncheckedLock lock;
-  SrvTsm* t = TsmSrvLock(tsm, lock);
+  PlatUniqueLock lock(g_tsml.srv_pool_lock);
+  SrvTsm* t = SrvInUse(tsm);
   if (!t) {
     IpcMsgFree(m);
     return IPC_STATUS_INVALID_PARAMETER;
@@ -490,13 +492,13 @@ int TsmlSrvDiscard(SrvTsm* tsm) {
     IpcMsgFree(m);
     return IPC_STATUS_UNEXPECTED;
   }
-  if (g_tsml.srvClosed) {
+  if (g_tsml.srv_closed) {
     SrvFreeLocked(t);
     IpcMsgFree(m);
     return IPC_STATUS_NO_LINK;
   }
   WriteDropLocked(m, t);
-  t->userWord = -1;
+  t->user_word = -1;
   lock.unlock();
   IpcConnection* c = g_tsml.connection.load();
   if (!c) {
@@ -513,9 +515,9 @@ void TlIPCClose() {
   IpcConnection* c = g_tsml.connection.exchange(nullptr);
   if (c) VelmoraIpcClose(c);
   {
-    PlatMutexGuard g(g_tsml.srvPoolLock);
-    for (uint32_t i = 0; i < g_tsml.srvPoolSize; ++i) {
-      SrvTsm* t = &g_tsml.srvPool[i];
+    PlatMutexGuard g(g_tsml.srv_pool_lock);
+    for (uint32_t i = 0; i < g_tsml.srv_pool_size; ++i) {
+      SrvTsm* t = &g_tsml.srv_pool[i];
       if (t->state == SRV_FREE) continue;
       OsaLog(OSA_LOG_ERROR, "TSML(High): TlIPCClose: Invalid Srv TSM state=%u", t->state);
       SrvFreeLocked(t);
@@ -524,15 +526,15 @@ void TlIPCClose() {
       IpcMsgFree(m);
   }
   {
-    PlatMutexGuard g(g_tsml.cliPoolLock);
-    for (uint32_t i = 0; i < g_tsml.cliPoolSize; ++i) {
-      CliTsm* t = &g_tsml.cliPool[i];
+    PlatMutexGuard g(g_tsml.cli_pool_lock);
+    for (uint32_t i = 0; i < g_tsml.cli_pool_size; ++i) {
+      CliTsm* t = &g_tsml.cli_pool[i];
       if (t->state == CLI_FREE) continue;
       PduDescFree(&t->data);
       OsaLog(OSA_LOG_ERROR, "TSML(High): TlIPCClose: Invalid Cli TSM state=%u", t->state);
     }
   }
-  PlatMutexGuard g(g_tsml.controlLock);
-  if (g_tsml.pendingReply) IpcMsgFree(g_tsml.pendingReply);
-  g_tsml.pendingReply = nullptr;
+  PlatMutexGuard g(g_tsml.control_lock);
+  if (g_tsml.pending_reply) IpcMsgFree(g_tsml.pending_reply);
+  g_tsml.pending_reply = nullptr;
 }

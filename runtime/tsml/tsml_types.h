@@ -45,7 +45,7 @@ struct TsmCliInfo {
   uint8_t service;
   void* context;
   uint32_t outcome;
-  uint32_t maxPayload;
+  uint32_t max_payload;
   uint8_t segmented;
 };
 
@@ -56,7 +56,7 @@ struct TsmCliUnconfInfo {
   uint32_t length;
   uint32_t capacity;
   uint32_t priority;
-  uint32_t maxPayload;
+  uint32_t max_payload;
   uint8_t service;
 };
 
@@ -68,33 +68,33 @@ struct TsmSrvInfo {
   uint32_t capacity;
   uint8_t service;
   uint8_t flag;
-  uint32_t maxPayload;
+  uint32_t max_payload;
   uint8_t segmented;
 };
 
 // Built by TsmlOpen from the configuration, consumed by TsmlLibOpen.
 struct TsmlOpenRecord {
-  uint32_t portId;
+  uint32_t port_id;
   uint8_t fixed[5];
-  uint32_t cliTsmPoolSize;
-  uint32_t srvTsmPoolSize;
-  uint32_t apduLength;
-  uint32_t numRetries;
-  uint32_t apduTimeout;
+  uint32_t cli_tsm_pool_size;
+  uint32_t srv_tsm_pool_size;
+  uint32_t apdu_length;
+  uint32_t num_retries;
+  uint32_t apdu_timeout;
   uint32_t segmentation;
-  uint32_t maxSegAccepted;
-  uint32_t maxSegToSend;
-  uint8_t segWindowSize;
-  uint32_t segTimeout;
-  uint32_t maxProcessIds;
+  uint32_t max_seg_accepted;
+  uint32_t max_seg_to_send;
+  uint8_t seg_window_size;
+  uint32_t seg_timeout;
+  uint32_t max_process_ids;
 };
 
 // What a successful registration reply tells (message offsets 4 to 27).
 struct TsmlRegistrationReply {
   uint8_t version[3];
-  uint32_t maxApdu;
+  uint32_t max_apdu;
   LinkAddress local;
-  uint32_t userId;
+  uint32_t user_id;
 };
 
 // Called on the async-completion thread with the TSM, its outcome and its

@@ -16,7 +16,7 @@ namespace {
 TEST(CheckSchema, ConstructedRowsReferToRealRows) {
   for (uint32_t i = 0; i < AsnSchemaRowCount; ++i) {
     const AsnSchemaType& row = AsnSchemaTable[i];
-    const uint8_t tk = static_cast<uint8_t>(row.tagKind);
+    const uint8_t tk = static_cast<uint8_t>(row.tag_kind);
     if ((tk & AsnKindMask) != AsnKindConstructed) continue;
     if (tk == AsnConstructedSequence || tk == AsnConstructedChoice) {
       ASSERT_TRUE(row.bound == 0 || row.data != nullptr) << i;
@@ -29,8 +29,8 @@ TEST(CheckSchema, ConstructedRowsReferToRealRows) {
     for (uint32_t k = 0; k < row.bound; ++k) {
       EXPECT_GT(e[k].row, 0u) << i << "/" << k;
       EXPECT_LT(e[k].row, AsnSchemaRowCount) << i << "/" << k;
-      EXPECT_GE(e[k].contextTag, -1) << i << "/" << k;
-      EXPECT_NE(static_cast<uint8_t>(AsnSchemaTable[e[k].row].tagKind), AsnConstructedUnsupported)
+      EXPECT_GE(e[k].context_tag, -1) << i << "/" << k;
+      EXPECT_NE(static_cast<uint8_t>(AsnSchemaTable[e[k].row].tag_kind), AsnConstructedUnsupported)
           << i << "/" << k;
     }
   }
@@ -248,13 +248,13 @@ TEST(CheckValue, ListStopsAtClosingTagAndCountsMustAgree) {
   const std::vector<uint8_t> list = Hex("21 01 21 02 21 03 1F");
   AsnCheckReader reader;
   AsnCheckReaderInit(&reader, list.data(), static_cast<uint32_t>(list.size()));
-  reader.expectedCount = 3;
+  reader.expected_count = 3;
   EXPECT_EQ(AsnCheckSequenceOf(&reader, AsnRowUnsigned), AsnCheckOk);
   EXPECT_EQ(reader.remaining, 1u);
-  EXPECT_EQ(reader.expectedCount, -1);
+  EXPECT_EQ(reader.expected_count, -1);
 
   AsnCheckReaderInit(&reader, list.data(), static_cast<uint32_t>(list.size()));
-  reader.expectedCount = 2;
+  reader.expected_count = 2;
   EXPECT_EQ(AsnCheckSequenceOf(&reader, AsnRowUnsigned), AsnCheckInconsistent);
 
   // A list of elements that may take no octet cannot spin on a stray octet.

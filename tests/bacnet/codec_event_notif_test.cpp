@@ -352,7 +352,7 @@ TEST(EventLogRecordCodec, DecodedSizeByChoice) {
     const Bytes octets = Hex(stamp + "1E 1E " + notif + " 1F 1F");
     const AsnDatatype* row = AsnDatatypeFind(ASN_TYPE_EVENT_LOG_RECORD);
     // The header before the notification, then the notification's own size.
-    EXPECT_EQ(row->decodedSize(octets.data(), uint32_t(octets.size())),
+    EXPECT_EQ(row->decoded_size(octets.data(), uint32_t(octets.size())),
               offsetof(VelmoraEventLogRecord, value) +
                   AsnDecodedSizeEventNotif(octets.data() + 14, uint32_t(octets.size() - 14)));
   }

@@ -329,7 +329,7 @@ TEST(EventValuesCodec, AlternativeNotDecodedIsSteppedOverWhole) {
     const Bytes skipped = Hex(c.skipped);
     const Bytes both = Hex(c.skipped + " " + next);
     const AsnDatatype* row = AsnDatatypeFind(ASN_TYPE_EVENT_PARAMETER);
-    EXPECT_EQ(row->decodedSize(skipped.data(), uint32_t(skipped.size())),
+    EXPECT_EQ(row->decoded_size(skipped.data(), uint32_t(skipped.size())),
               sizeof(VelmoraEventParam));
     std::vector<uint8_t> area(sizeof(VelmoraEventParam), 0xA5);
     AsnCursor in = AsnCursorOverConst(both.data(), uint32_t(both.size()));

@@ -91,7 +91,7 @@ TEST(DatatypeTable, EveryDatatypeHasItsCodec) {
       continue;
     }
     EXPECT_NE(row.decode, nullptr);
-    EXPECT_EQ(row.decodedSize != nullptr, variableParts.count(row.code) == 1);
+    EXPECT_EQ(row.decoded_size != nullptr, variableParts.count(row.code) == 1);
   }
 }
 

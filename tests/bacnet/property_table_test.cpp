@@ -17,15 +17,15 @@ using Bytes = std::vector<uint8_t>;
 TEST(PropertyTables, CoverTheStandardObjectTypesWithTheCommonProperties) {
   std::set<uint32_t> types;
   for (const AsnObjectTypeRow& t : AsnObjectTypeRows()) {
-    SCOPED_TRACE(t.objectType);
-    EXPECT_TRUE(types.insert(t.objectType).second);
+    SCOPED_TRACE(t.object_type);
+    EXPECT_TRUE(types.insert(t.object_type).second);
     for (uint32_t i = 1; i < t.count; ++i)
       EXPECT_LT(t.entries[i - 1].property, t.entries[i].property);
-    EXPECT_EQ(AsnPropertyTypeCode(t.objectType, 75), AsnRowObjectId << 8);
-    EXPECT_EQ(AsnPropertyTypeCode(t.objectType, 77), AsnRowCharString << 8);
-    EXPECT_EQ(AsnPropertyTypeCode(t.objectType, 79), AsnRowObjectType << 8);
-    EXPECT_EQ(AsnPropertyTypeCode(t.objectType, 168), AsnRowCharString << 8 | kAsnPropOptional);
-    EXPECT_EQ(AsnPropertyTypeCode(t.objectType, 28), AsnRowCharString << 8 | kAsnPropOptional);
+    EXPECT_EQ(AsnPropertyTypeCode(t.object_type, 75), AsnRowObjectId << 8);
+    EXPECT_EQ(AsnPropertyTypeCode(t.object_type, 77), AsnRowCharString << 8);
+    EXPECT_EQ(AsnPropertyTypeCode(t.object_type, 79), AsnRowObjectType << 8);
+    EXPECT_EQ(AsnPropertyTypeCode(t.object_type, 168), AsnRowCharString << 8 | kAsnPropOptional);
+    EXPECT_EQ(AsnPropertyTypeCode(t.object_type, 28), AsnRowCharString << 8 | kAsnPropOptional);
   }
   for (uint32_t type = 0; type <= 30; ++type)
     EXPECT_EQ(types.count(type), type == 26 ? 0u : 1u);
@@ -37,12 +37,12 @@ TEST(PropertyTables, EveryEntryNamesARowWithADatatype) {
   for (const AsnObjectTypeRow& t : AsnObjectTypeRows()) {
     for (uint32_t i = 0; i < t.count; ++i) {
       const AsnPropertyEntry& e = t.entries[i];
-      SCOPED_TRACE(testing::Message() << t.objectType << ":" << e.property);
-      uint32_t row = AsnTypeCodeRow(e.typeCode);
+      SCOPED_TRACE(testing::Message() << t.object_type << ":" << e.property);
+      uint32_t row = AsnTypeCodeRow(e.type_code);
       ASSERT_LT(row, AsnSchemaRowCount);
-      int16_t datatype = AsnSchemaDatatype(e.typeCode);
+      int16_t datatype = AsnSchemaDatatype(e.type_code);
       EXPECT_TRUE(datatype == ASN_TYPE_ANY || AsnDatatypeFind(datatype) != nullptr) << datatype;
-      EXPECT_EQ(e.typeCode & 0xE8, 0);  // only the four flags
+      EXPECT_EQ(e.type_code & 0xE8, 0);  // only the four flags
     }
   }
 }
@@ -64,11 +64,11 @@ TEST(PropertyLookup, TypeCodesAreTheTablesEntries) {
   for (uint32_t type = 0; type < 300; type += type < 40 ? 1 : 37) {
     std::span<const AsnPropertyEntry> entries = AsnGenericProperties();
     for (const AsnObjectTypeRow& t : AsnObjectTypeRows())
-      if (t.objectType == type) entries = {t.entries, t.count};
+      if (t.object_type == type) entries = {t.entries, t.count};
     for (uint32_t property = 0; property < 600; ++property) {
       uint16_t code = 0;
       for (const AsnPropertyEntry& e : entries)
-        if (e.property == property) code = e.typeCode;
+        if (e.property == property) code = e.type_code;
       ASSERT_EQ(AsnPropertyTypeCode(type, property), code) << type << "," << property;
     }
   }

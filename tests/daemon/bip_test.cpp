@@ -283,7 +283,7 @@ std::vector<Bytes> Indications(RawClient* c) {
 
 LinkAddress MacOf(const Bytes& b, uint16_t net = 0) {
   LinkAddress a = Mac({}, net);
-  a.macLen = uint8_t(b.size());
+  a.mac_len = uint8_t(b.size());
   std::copy(b.begin(), b.end(), a.mac);
   return a;
 }
@@ -761,7 +761,7 @@ TEST_F(BipRelay, WhoIsGoesOutAndIAmsComeBack) {
     if (f.empty()) break;
     IpcTxnParams p{};
     ASSERT_TRUE(IpcTxnParamsRead(f, &p));
-    if (p.remote.netPresent || !VmdSameAddress(p.remote, Station())) continue;  // simulated
+    if (p.remote.net_present || !VmdSameAddress(p.remote, Station())) continue;  // simulated
     EXPECT_EQ(p.service, 0);
     EXPECT_EQ(Bytes(f.begin() + 68, f.end()), iam);
     break;

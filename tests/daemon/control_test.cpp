@@ -66,13 +66,13 @@ TEST_F(Control, ProcessIdentifiersWithinTheRegisteredLimit) {
 TEST_F(Control, TransferParametersAreKept) {
   IpcTransferParams p{};
   p.mask = IPC_PARAM_APDU_LENGTH | IPC_PARAM_RETRIES;
-  p.apduLength = 480;
+  p.apdu_length = 480;
   p.retries = 7;
   Bytes m(IPC_SET_PARAMS_LENGTH);
   IpcTransferParamsWrite(m, p);
   EXPECT_EQ(IpcGet16(Exchange(m), 2), 0);
   p.mask = IPC_PARAM_APDU_LENGTH;
-  p.apduLength = 49;
+  p.apdu_length = 49;
   IpcTransferParamsWrite(m, p);
   EXPECT_EQ(IpcGet16(Exchange(m), 2), 4) << "APDU length below 50";
   VmdClientInfo info = Info();

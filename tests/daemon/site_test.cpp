@@ -18,8 +18,8 @@ TEST(Site, DemoSiteLoadsWithANonZeroLocalMac) {
   std::string error;
   ASSERT_TRUE(VmdSiteLoad(&site, VELMORA_SOURCE_DIR "/daemon/sites/demo.site", &error)) << error;
   EXPECT_EQ(site.local.kind, 130);
-  EXPECT_EQ(site.local.netPresent, 0);
-  ASSERT_EQ(site.local.macLen, 6);
+  EXPECT_EQ(site.local.net_present, 0);
+  ASSERT_EQ(site.local.mac_len, 6);
   const uint8_t mac[] = {0x7f, 0x00, 0x00, 0x01, 0xba, 0xc0};
   EXPECT_EQ(0, memcmp(site.local.mac, mac, 6));
   EXPECT_EQ(site.max_apdu, 1476u);
@@ -29,9 +29,9 @@ TEST(Site, DemoSiteLoadsWithANonZeroLocalMac) {
   ASSERT_EQ(site.devices.size(), 6u);
   const VmdDevice* d = VmdSiteFindDevice(site, 2002);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->address.netPresent, 1);
+  EXPECT_EQ(d->address.net_present, 1);
   EXPECT_EQ(d->address.net, 5);
-  EXPECT_EQ(d->address.macLen, 1);
+  EXPECT_EQ(d->address.mac_len, 1);
   EXPECT_EQ(d->address.mac[0], 0x14);
 }
 
@@ -78,7 +78,7 @@ TEST(Site, DemoSiteHasDevicesOnThreeNetworksWithTheirObjects) {
   std::map<uint16_t, int> per_network;
   for (const VmdDevice& d : site.devices) {
     SCOPED_TRACE(d.instance);
-    ++per_network[d.address.netPresent ? d.address.net : 0];
+    ++per_network[d.address.net_present ? d.address.net : 0];
     std::vector<uint8_t> octets;
     VelmoraError e{};
     ASSERT_TRUE(VmdDeviceRead(d, 8, d.instance, 76, -1, &octets, &e));
@@ -122,12 +122,12 @@ TEST(Site, ValuesAndDefaults) {
   ASSERT_TRUE(VmdSiteParse(&site, "[daemon]\nmac = 01:02:03:04:05:06:07 # seven\nmax_apdu=0x1E0\n",
                            "t", &error))
       << error;
-  EXPECT_EQ(site.local.macLen, 7);
+  EXPECT_EQ(site.local.mac_len, 7);
   EXPECT_EQ(site.local.mac[6], 7);
   EXPECT_EQ(site.max_apdu, 480u);
   EXPECT_EQ(site.version[1], 2);  // default kept
   ASSERT_TRUE(VmdSiteParse(&site, "", "t", &error));
-  EXPECT_GT(site.local.macLen, 0);
+  EXPECT_GT(site.local.mac_len, 0);
   // Without the key an unanswered request waits BACnet's usual time-out,
   // not none at all.
   EXPECT_EQ(site.apdu_timeout_ms, 3000u);
@@ -161,7 +161,7 @@ TEST(Site, MacAddresses) {
     LinkAddress a{};
     ASSERT_EQ(VmdParseMac(k.text, &a), !k.mac.empty());
     if (k.mac.empty()) continue;
-    EXPECT_EQ(std::vector<uint8_t>(a.mac, a.mac + a.macLen), k.mac);
+    EXPECT_EQ(std::vector<uint8_t>(a.mac, a.mac + a.mac_len), k.mac);
   }
 }
 
@@ -309,9 +309,9 @@ vendor-identifier = unsigned 5
   ASSERT_EQ(site.devices.size(), 2u);
   const VmdDevice& d = site.devices[0];
   EXPECT_EQ(d.instance, 77u);
-  EXPECT_EQ(d.address.netPresent, 1);
+  EXPECT_EQ(d.address.net_present, 1);
   EXPECT_EQ(d.address.net, 9);
-  EXPECT_EQ(d.address.macLen, 2);
+  EXPECT_EQ(d.address.mac_len, 2);
   EXPECT_EQ(d.vendor, 999u);
   EXPECT_EQ(d.max_apdu, 480u);
   EXPECT_EQ(d.segmentation, 3);

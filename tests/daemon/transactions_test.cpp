@@ -95,7 +95,7 @@ TEST_F(Transactions, ScriptsMatchServiceDestinationAndRequestInOrder) {
   VmdScriptRule by_dest;
   by_dest.match_destination = true;
   by_dest.destination = Mac({0x14, 0xEE}, 5);
-  by_dest.destination.macLen = 1;  // bytes past the length do not count
+  by_dest.destination.mac_len = 1;  // bytes past the length do not count
   by_dest.answer = {2};
   VmdScriptAdd(server_, by_dest);
   VmdScriptRule by_service;
@@ -392,10 +392,10 @@ TEST_F(ServerTransactions, IncomingConfirmedRequestIsLaidOutAsSent) {
   VmdIncoming rq = VmdIncomingDefaults(server_);
   rq.params.priority = 3;
   rq.params.service = 14;
-  rq.params.maxApdu = 480;
-  rq.params.segAccepted = 0;
+  rq.params.max_apdu = 480;
+  rq.params.seg_accepted = 0;
   rq.params.segmentation = 1;
-  rq.params.maxSegs = 16;
+  rq.params.max_segs = 16;
   rq.payload = {0xAB, 0xCD};
   uint32_t index = 99, id = 0;
   ASSERT_TRUE(VmdSendConfirmed(server_, 0, rq, &index, &id));

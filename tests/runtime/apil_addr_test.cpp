@@ -34,9 +34,9 @@ TEST(ApilAddr, PublicToLink) {
     EXPECT_EQ(AddrValidate(&c.in), c.ok) << c.name;
     if (!c.ok) continue;
     EXPECT_EQ(l.kind, 130) << c.name;
-    EXPECT_EQ(l.netPresent, c.netPresent) << c.name;
+    EXPECT_EQ(l.net_present, c.netPresent) << c.name;
     EXPECT_EQ(l.net, c.net) << c.name;
-    EXPECT_EQ(l.macLen, c.macLen) << c.name;
+    EXPECT_EQ(l.mac_len, c.macLen) << c.name;
     EXPECT_EQ(std::memcmp(l.mac, c.in.mac, c.macLen), 0) << c.name;
     VelmoraAddress back{};
     ASSERT_TRUE(AddrToPublic(&l, &back)) << c.name;

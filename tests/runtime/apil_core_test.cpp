@@ -325,7 +325,7 @@ TEST_F(ApilCoreTest, DefaultsProcessIdsAndTheDaemonParameter) {
   CommParams all{};
   ASSERT_TRUE(VelmoraGetDefaultCommParams(&all));
   EXPECT_EQ(all.mask, 0xFFu);
-  EXPECT_EQ(all.apduTimeout, 4000u);
+  EXPECT_EQ(all.apdu_timeout, 4000u);
   VmdClientInfo info;
   ASSERT_TRUE(VmdGetClient(core_, 0, &info));
   EXPECT_EQ(info.param_apdu_timeout, 4000u);

@@ -22,9 +22,9 @@ using Bytes = std::vector<uint8_t>;
 LinkAddress At(uint8_t mac, uint16_t net = 0) {
   LinkAddress a{};
   a.kind = 130;
-  a.netPresent = net != 0;
+  a.net_present = net != 0;
   a.net = net;
-  a.macLen = 1;
+  a.mac_len = 1;
   a.mac[0] = mac;
   return a;
 }
@@ -199,16 +199,16 @@ TEST_F(ApilImageTest, ADeviceTellsItsLimits) {
   Table(1, 2);
   DeviceImage* d = Bind(7, At(1));
   ObjectImage* device = DeviceImageFirstObject(d);
-  EXPECT_EQ(d->comm.apduLength, APIL_UNKNOWN_LIMIT);
+  EXPECT_EQ(d->comm.apdu_length, APIL_UNKNOWN_LIMIT);
   const LimitCase cases[] = {
-      {62, {0x22, 0x01, 0xE0}, &CommParams::apduLength, 480},
-      {62, {0x21, 0x28}, &CommParams::apduLength, 480},              // 40: below BACnet's least
-      {62, {0x91, 0x32}, &CommParams::apduLength, 480},              // not an Unsigned
-      {62, {0x22, 0x01, 0xE0, 0x00}, &CommParams::apduLength, 480},  // not one element
+      {62, {0x22, 0x01, 0xE0}, &CommParams::apdu_length, 480},
+      {62, {0x21, 0x28}, &CommParams::apdu_length, 480},              // 40: below BACnet's least
+      {62, {0x91, 0x32}, &CommParams::apdu_length, 480},              // not an Unsigned
+      {62, {0x22, 0x01, 0xE0, 0x00}, &CommParams::apdu_length, 480},  // not one element
       {107, {0x91, 0x03}, &CommParams::segmentation, 3},
       {107, {0x91, 0x04}, &CommParams::segmentation, 3},
-      {167, {0x21, 0x10}, &CommParams::maxSegsToSend, 16},
-      {167, {0x21, 0x01}, &CommParams::maxSegsToSend, 16},
+      {167, {0x21, 0x10}, &CommParams::max_segs_to_send, 16},
+      {167, {0x21, 0x01}, &CommParams::max_segs_to_send, 16},
   };
   for (const LimitCase& c : cases) {
     DeviceImageCacheProperty(device, c.property, c.octets.data(), uint32_t(c.octets.size()));
@@ -223,14 +223,14 @@ TEST_F(ApilImageTest, ADeviceTellsItsLimits) {
   DeviceImageCacheProperty(device, 107, none.data(), 2);
   EXPECT_EQ(d->comm.segmentation, 1u);
   p.mask = COMM_WINDOW_SIZE;
-  p.windowSize = 128;
+  p.window_size = 128;
   EXPECT_FALSE(DeviceImageSetCommParams(d, &p));
   // Only a device object tells them.
   ObjectImage* input = nullptr;
   DeviceImageAddObject(d, &input, Packed(0, 1).data());
   const Bytes small = {0x22, 0x00, 0x80};
   DeviceImageCacheProperty(input, 62, small.data(), 3);
-  EXPECT_EQ(d->comm.apduLength, 480u);
+  EXPECT_EQ(d->comm.apdu_length, 480u);
 }
 
 // An I-Have whose object does not fit leaves no image it made.
@@ -281,8 +281,8 @@ TEST_F(ApilImageTest, DeleteSelectsByKindRangeAndAddress) {
     Bind(20, At(0x21, 5), true);
     Bind(30, At(0x22, 5));
     LinkAddress a = c.address;
-    if (c.withAddress && a.net == 0xFFFF) a.macLen = 0;
-    if (c.withAddress && c.address.mac[0] == 0) a.macLen = 0;
+    if (c.withAddress && a.net == 0xFFFF) a.mac_len = 0;
+    if (c.withAddress && c.address.mac[0] == 0) a.mac_len = 0;
     DeviceImageDeleteMatching(c.kind, c.low, c.high, c.withAddress ? &a : nullptr);
     std::vector<uint32_t> left;
     for (uint32_t i : {1u, 2u, 20u, 30u})

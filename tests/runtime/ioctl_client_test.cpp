@@ -221,7 +221,7 @@ TEST_F(IoctlTest, ARequestDeletedUnexecutedLeavesNothingAllocated) {
   // Once the registration's answer is handed over the link's reader takes a
   // new pool message to read into; count from then on. It holds that and the
   // link's spare disconnect message.
-  ASSERT_TRUE(WaitUntil([] { return IpcMsgPoolGetStats().heldMsgs == 2; }));
+  ASSERT_TRUE(WaitUntil([] { return IpcMsgPoolGetStats().held_msgs == 2; }));
   const OsaCounters before = OsaCountersNow();
   const IpcMsgPoolStats pool = IpcMsgPoolGetStats();
   for (int i = 0; i < 3; ++i) {
@@ -232,7 +232,7 @@ TEST_F(IoctlTest, ARequestDeletedUnexecutedLeavesNothingAllocated) {
     EXPECT_FALSE(VelmoraIoctlDelete(h));
   }
   EXPECT_EQ(OsaCountersNow(), before);
-  EXPECT_EQ(IpcMsgPoolGetStats().heldMsgs, pool.heldMsgs);
+  EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, pool.held_msgs);
 }
 
 TEST_F(IoctlTest, LocalFailuresAndUnreadableAnswers) {

@@ -106,7 +106,7 @@ TEST_F(IoctlVelmoradTest, TheLocalDaemonReportsThisProcessAndAnotherClient) {
   IpcRegisterReply registered{};
   ASSERT_TRUE(RawConnectUnix(&raw, dir_ + "/velmora"));
   ASSERT_TRUE(IpcRegisterReplyRead(Register(&raw, 2), &registered));
-  const uint32_t other = registered.userId;
+  const uint32_t other = registered.user_id;
   const uint32_t self = TsmlUserId();
 
   VelmoraIoctlHandle h = Local(IOCTL_APP_LIST_GET);

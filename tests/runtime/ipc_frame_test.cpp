@@ -42,8 +42,8 @@ TEST(IpcFrameHeader, ReadsShortFramesAsZeroAndRoundTrips) {
   ASSERT_TRUE(IpcHeaderRead(m, &h));
   EXPECT_EQ(h.kind, IPC_KIND_SET_PARAMS);
   EXPECT_EQ(h.status, 4);
-  EXPECT_EQ(h.tsmIndex, 0x12345678u);
-  EXPECT_EQ(h.tsmId, 0u);
+  EXPECT_EQ(h.tsm_index, 0x12345678u);
+  EXPECT_EQ(h.tsm_id, 0u);
   EXPECT_FALSE(IpcHeaderRead(Bytes{1, 2, 3}, &h));
 
   Bytes out(IPC_HEADER_SIZE, 0xFF);
@@ -78,16 +78,16 @@ TEST(IpcFrameWhole, LengthWordAndItsBytesWithinTheCap) {
 TEST(IpcFrameRegistration, RequestIsLaidOutByteForByte) {
   IpcRegisterRequest r;
   IpcRegisterRequestInit(&r);
-  r.portId = 0x0102;
-  r.cliPoolSize = 150;
-  r.srvPoolSize = 151;
-  r.apduTimeout = 6000;
-  r.numRetries = 3;
+  r.port_id = 0x0102;
+  r.cli_pool_size = 150;
+  r.srv_pool_size = 151;
+  r.apdu_timeout = 6000;
+  r.num_retries = 3;
   r.segmentation = 2;
-  r.segWindowSize = 16;
-  r.maxSegAccepted = 32;
-  r.segTimeout = 5000;
-  r.maxProcessIds = 0x10203;
+  r.seg_window_size = 16;
+  r.max_seg_accepted = 32;
+  r.seg_timeout = 5000;
+  r.max_process_ids = 0x10203;
   Bytes m(IPC_REGISTER_LENGTH, 0xEE);
   ASSERT_TRUE(IpcRegisterRequestWrite(m, r));
   const Bytes expected = {
@@ -109,8 +109,8 @@ TEST(IpcFrameRegistration, RequestIsLaidOutByteForByte) {
   EXPECT_EQ(std::memcmp(back.version, IPC_LIBRARY_VERSION, 4), 0);
   EXPECT_EQ(std::memcmp(back.fixed, IPC_REGISTER_FIXED, 5), 0);
   EXPECT_EQ(back.flag39, 1);
-  EXPECT_EQ(back.maxProcessIds, 0x10203u);
-  EXPECT_EQ(back.segWindowSize, 16);
+  EXPECT_EQ(back.max_process_ids, 0x10203u);
+  EXPECT_EQ(back.seg_window_size, 16);
   EXPECT_FALSE(IpcRegisterRequestRead(std::span<const uint8_t>(m).first(51), &back));
 }
 
@@ -127,11 +127,11 @@ TEST(IpcFrameRegistration, ReplyFields) {
   EXPECT_EQ(r.major, 6);
   EXPECT_EQ(r.minor, 2);
   EXPECT_EQ(r.third, 5);
-  EXPECT_EQ(r.maxApdu, 1476u);
+  EXPECT_EQ(r.max_apdu, 1476u);
   EXPECT_EQ(r.local.net, 0x1234);
-  EXPECT_EQ(r.local.macLen, 6);
+  EXPECT_EQ(r.local.mac_len, 6);
   EXPECT_EQ(r.local.mac[4], 0xBA);
-  EXPECT_EQ(r.userId, 42u);
+  EXPECT_EQ(r.user_id, 42u);
   Bytes out(IPC_REGISTER_REPLY_MIN, 0xEE);
   ASSERT_TRUE(IpcRegisterReplyWrite(out, r));
   EXPECT_EQ(out, wire);
@@ -439,14 +439,14 @@ TEST(IpcFrameTxn, AreaRoundTripsAtItsOffsets) {
   p.service = 12;
   p.local = {1, 0, 0, 6, {10, 0, 0, 1, 0xBA, 0xC0, 0}};
   p.remote = {2, 1, 0xFFFF, 1, {0x42, 0, 0, 0, 0, 0, 0}};
-  p.apduTimeout = 6000;
+  p.apdu_timeout = 6000;
   p.retries = 3;
-  p.maxApdu = 1476;
-  p.segAccepted = 1;
+  p.max_apdu = 1476;
+  p.seg_accepted = 1;
   p.window = 16;
   p.segmentation = 3;
-  p.maxSegs = 32;
-  p.segTimeout = 5000;
+  p.max_segs = 32;
+  p.seg_timeout = 5000;
   Bytes m(IPC_HEADER_SIZE, 0);
   ASSERT_TRUE(IpcTxnParamsWrite(m, p));
   EXPECT_EQ(m[12], 3);
@@ -462,7 +462,7 @@ TEST(IpcFrameTxn, AreaRoundTripsAtItsOffsets) {
   IpcTxnParams back;
   ASSERT_TRUE(IpcTxnParamsRead(m, &back));
   EXPECT_EQ(std::memcmp(&back.local, &p.local, sizeof p.local), 0);
-  EXPECT_EQ(back.maxSegs, 32u);
+  EXPECT_EQ(back.max_segs, 32u);
   EXPECT_FALSE(IpcTxnParamsRead(std::span<const uint8_t>(m).first(63), &back));
 }
 

@@ -78,7 +78,7 @@ class IpcLink : public ::testing::TestWithParam<bool> {
     listener_.reset();
     IpcSetCloseWait(IPC_CLOSE_WAIT_MS);
     EXPECT_EQ(IpcMsgPoolGetStats().users, 0u);
-    EXPECT_EQ(IpcMsgPoolGetStats().heldMsgs, 0u);
+    EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, 0u);
     EXPECT_EQ(OsaRefCount(), baseRefs_);
     EXPECT_EQ(OsaStatGet(OSA_STAT_THREADS), baseThreads_);
     g_recorder = nullptr;
@@ -443,7 +443,7 @@ TEST_P(IpcLink, MessagesHeldPastCloseStayValid) {
   ASSERT_EQ(kept.size(), 2u);
   IpcMsgPoolStats s = IpcMsgPoolGetStats();
   EXPECT_EQ(s.users, 0u);
-  EXPECT_EQ(s.heldMsgs, 1u);
+  EXPECT_EQ(s.held_msgs, 1u);
   EXPECT_GE(s.blocks, 1u);
   for (IpcMsg* m : kept) {
     std::span<uint8_t> area = IpcMsgArea(m);
@@ -474,11 +474,11 @@ TEST_P(IpcLink, SecondDisconnectFails) {
 
 TEST_P(IpcLink, WritesWithoutALinkConsumeTheMessage) {
   Connect();
-  uint32_t held = IpcMsgPoolGetStats().heldMsgs;
+  uint32_t held = IpcMsgPoolGetStats().held_msgs;
   IpcMsg* m = IpcMsgAlloc(0);
   IpcMsgSetKind(m, IPC_KIND_NEW_PID);
   EXPECT_FALSE(PipeWrite(nullptr, m));
-  EXPECT_EQ(IpcMsgPoolGetStats().heldMsgs, held);
+  EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, held);
   Close(true);
 }
 

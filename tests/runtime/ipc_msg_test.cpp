@@ -62,7 +62,7 @@ TEST_F(IpcMsgPool, PayloadSizeChoosesPoolOrHeap) {
 TEST_F(IpcMsgPool, GrowsByBlocksOfSixteenAndReusesLastFreed) {
   IpcMsgPoolStats s = IpcMsgPoolGetStats();
   EXPECT_EQ(s.blocks, 1u);
-  EXPECT_EQ(s.freeMsgs, 16u);
+  EXPECT_EQ(s.free_msgs, 16u);
   std::vector<IpcMsg*> held;
   for (int i = 0; i < 16; ++i)
     held.push_back(IpcMsgPoolGet());
@@ -70,8 +70,8 @@ TEST_F(IpcMsgPool, GrowsByBlocksOfSixteenAndReusesLastFreed) {
   held.push_back(IpcMsgPoolGet());
   s = IpcMsgPoolGetStats();
   EXPECT_EQ(s.blocks, 2u);
-  EXPECT_EQ(s.freeMsgs, 15u);
-  EXPECT_EQ(s.heldMsgs, 17u);
+  EXPECT_EQ(s.free_msgs, 15u);
+  EXPECT_EQ(s.held_msgs, 17u);
   for (IpcMsg* m : held) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->capacity, IPC_POOL_MSG_AREA);
@@ -85,8 +85,8 @@ TEST_F(IpcMsgPool, GrowsByBlocksOfSixteenAndReusesLastFreed) {
     IpcMsgSetNext(held[i - 1], held[i]);
   IpcMsgFreeChain(held[0]);
   s = IpcMsgPoolGetStats();
-  EXPECT_EQ(s.freeMsgs, 32u);
-  EXPECT_EQ(s.heldMsgs, 0u);
+  EXPECT_EQ(s.free_msgs, 32u);
+  EXPECT_EQ(s.held_msgs, 0u);
 }
 
 TEST_F(IpcMsgPool, HeapMessagesNeverJoinTheFreeList) {
@@ -98,8 +98,8 @@ TEST_F(IpcMsgPool, HeapMessagesNeverJoinTheFreeList) {
   IpcMsgFree(m);
   EXPECT_EQ(OsaStatGet(OSA_STAT_BLOCKS), blocksBefore);
   IpcMsgPoolStats s = IpcMsgPoolGetStats();
-  EXPECT_EQ(s.freeMsgs, 16u);
-  EXPECT_EQ(s.heldMsgs, 0u);
+  EXPECT_EQ(s.free_msgs, 16u);
+  EXPECT_EQ(s.held_msgs, 0u);
 }
 
 TEST_F(IpcMsgPool, LastReleaseKeepsBlocksUntilEveryMessageIsBack) {
@@ -169,7 +169,7 @@ TEST_F(IpcMsgPool, OldRuntimeIsLoggedAndPasses) {
   IpcRegisterReply r{};
   r.major = 6;
   r.minor = 1;
-  r.local.macLen = 1;
+  r.local.mac_len = 1;
   ASSERT_TRUE(IpcRegisterReplyWrite(IpcMsgArea(m), r));
   IpcMsgSetFrameLength(m, IPC_REGISTER_REPLY_MIN);
   EXPECT_TRUE(IpcFrameCheck(m));
@@ -203,7 +203,7 @@ TEST_F(IpcMsgPool, DescriptorsGrowInPlaceOrMoveTheirData) {
   EXPECT_EQ(d.capacity, 1000u);
   EXPECT_EQ(std::memcmp(d.data, "abcdef", 6), 0);
   EXPECT_EQ(IpcMsgGetKind(d.msg), IPC_KIND_CONF_REQUEST);
-  EXPECT_EQ(IpcMsgPoolGetStats().heldMsgs, 0u);  // the pool message went back
+  EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, 0u);  // the pool message went back
 
   PduDesc same = d;
   EXPECT_FALSE(PduDescGrow(IPC_MSG_PAYLOAD_LIMIT + 1, &d));

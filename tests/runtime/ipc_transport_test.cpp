@@ -36,7 +36,7 @@ class IpcTransportRead : public ::testing::Test {
     if (peer_ >= 0) close(peer_);
     IpcTransportClose(t_);
     IpcMsgPoolRelease();
-    EXPECT_EQ(IpcMsgPoolGetStats().heldMsgs, 0u);
+    EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, 0u);
     OsaTerm();
   }
 
@@ -50,7 +50,7 @@ class IpcTransportRead : public ::testing::Test {
     close(notASocket);
   }
 
-  IpcMsg* Read(IpcReadError* error = nullptr) { return IpcReadFrameLocked(t_, error); }
+  IpcMsg* Read(IpcReadError* error = nullptr) { return IpcTransportReadFrame(t_, error); }
 
   // Reads one frame and checks it is the message given, then frees it.
   void ExpectFrame(const IpcBytes& message, bool fromPool) {
@@ -259,7 +259,7 @@ class IpcTransportWrite : public IpcTransportRead {
   void StartLongWrite() {
     writer_ = std::thread([this] { longOk_ = IpcWriteFrame(t_, FilledMessage(kLongWrite, 1)); });
     ASSERT_TRUE(WaitUntil([this] {
-      PlatLockGuard guard(&t_->writeLock);
+      PlatLockGuard guard(&t_->write_lock);
       return t_->writing;
     }));
   }

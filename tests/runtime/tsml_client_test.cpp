@@ -26,7 +26,7 @@ TsmCliRequest ReadPropertyTo(const LinkAddress* dest, const CommParams* params =
 LinkAddress Device(uint8_t last, uint8_t macLen = 6) {
   LinkAddress a{};
   a.kind = 130;
-  a.macLen = macLen;
+  a.mac_len = macLen;
   const uint8_t mac[] = {0x7f, 0x00, 0x00, 0x02, 0xba, last};
   std::memcpy(a.mac, mac, macLen < 6 ? macLen : 6);
   return a;
@@ -141,8 +141,8 @@ TEST_F(TsmlClientTest, IdentifiersStartAtOneAndWrapPastZero) {
       IPC_STATUS_OK);
   PduDescFree(&out);
   {
-    PlatMutexGuard g(g_tsml.cliPoolLock);
-    g_tsml.cliPool[0].identifier = 0xFFFFFFFEu;
+    PlatMutexGuard g(g_tsml.cli_pool_lock);
+    g_tsml.cli_pool[0].identifier = 0xFFFFFFFEu;
   }
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(
@@ -182,7 +182,7 @@ TEST_F(TsmlClientTest, AddressRules) {
   EXPECT_EQ(
       TsmlRequestExecute(nullptr, &shortMac, 0, &kReadProperty, &kRequest, &out, nullptr, nullptr),
       IPC_STATUS_INVALID_ADDRESS);
-  shortMac.netPresent = 1;
+  shortMac.net_present = 1;
   shortMac.net = 5;
   EXPECT_EQ(
       TsmlRequestExecute(nullptr, &shortMac, 0, &kReadProperty, &kRequest, &out, nullptr, nullptr),
@@ -211,9 +211,9 @@ TEST_F(TsmlClientTest, RequestTooLongForItsSegmentation) {
               status)
         << "segmentation " << segmentation;
   }
-  PlatMutexGuard g(g_tsml.cliPoolLock);
-  EXPECT_EQ(g_tsml.cliFree, &g_tsml.cliPool[0]);
-  EXPECT_EQ(g_tsml.cliPool[0].state, CLI_FREE);
+  PlatMutexGuard g(g_tsml.cli_pool_lock);
+  EXPECT_EQ(g_tsml.cli_free, &g_tsml.cli_pool[0]);
+  EXPECT_EQ(g_tsml.cli_pool[0].state, CLI_FREE);
 }
 
 TEST_F(TsmlClientTest, FailedAcknowledgementReturnsTheMappedStatus) {
@@ -345,8 +345,8 @@ TEST_F(TsmlClientTest, ReleaseWhileAwaitingTheConfirmationFreesTheSlotOnArrival)
   EXPECT_TRUE(TsmCliRelease(t));
   EXPECT_EQ(TsmCliState(t), TSM_NOT_IN_USE);
   auto slotFree = [t] {
-    PlatMutexGuard g(g_tsml.cliPoolLock);
-    return t->state == CLI_FREE && g_tsml.cliFree == t;
+    PlatMutexGuard g(g_tsml.cli_pool_lock);
+    return t->state == CLI_FREE && g_tsml.cli_free == t;
   };
   EXPECT_TRUE(WaitUntil(slotFree));
 }
@@ -401,11 +401,11 @@ TEST(TsmlReqAckMatch, ResponseAcknowledgementNeedsIndexAndIdentifier) {
   } cases[] = {{3, 70, true}, {3, 71, false}, {4, 70, false}, {4, 71, false}};
   for (const Case& c : cases) {
     {
-      PlatMutexGuard g(g_tsml.controlLock);
-      g_tsml.pendingKind = IPC_KIND_SERVER_ACK;
-      g_tsml.expectedIndex = 3;
-      g_tsml.expectedId = 70;
-      g_tsml.pendingReply = nullptr;
+      PlatMutexGuard g(g_tsml.control_lock);
+      g_tsml.pending_kind = IPC_KIND_SERVER_ACK;
+      g_tsml.expected_index = 3;
+      g_tsml.expected_id = 70;
+      g_tsml.pending_reply = nullptr;
     }
     uint8_t h[64] = {};
     IpcPut16(h, 0, IPC_KIND_SERVER_ACK);
@@ -413,11 +413,11 @@ TEST(TsmlReqAckMatch, ResponseAcknowledgementNeedsIndexAndIdentifier) {
     IpcPut32(h, 8, c.id);
     IpcMsg* marker = reinterpret_cast<IpcMsg*>(h);  // only stored, never read
     EXPECT_EQ(TsmlReqAckMatch(h, marker), c.accepted) << c.index << "/" << c.id;
-    PlatMutexGuard g(g_tsml.controlLock);
-    EXPECT_EQ(g_tsml.pendingReply == marker, c.accepted);
-    EXPECT_EQ(g_tsml.pendingKind, c.accepted ? 0 : IPC_KIND_SERVER_ACK);
-    g_tsml.pendingKind = 0;
-    g_tsml.pendingReply = nullptr;
+    PlatMutexGuard g(g_tsml.control_lock);
+    EXPECT_EQ(g_tsml.pending_reply == marker, c.accepted);
+    EXPECT_EQ(g_tsml.pending_kind, c.accepted ? 0 : IPC_KIND_SERVER_ACK);
+    g_tsml.pending_kind = 0;
+    g_tsml.pending_reply = nullptr;
   }
 }
 
@@ -490,7 +490,7 @@ TEST_P(TsmlFrameCapTest, FramesFollowTheConfiguredSegments) {
   Script(IPC_OUTCOME_OK, Bytes(k.answer, 0x55));
   LinkAddress dest = Device(1);
   CommParams p = CommMask(k.requestSegs ? uint32_t(COMM_MAX_SEGS_ACCEPTED) : 0u);
-  p.maxSegsAccepted = k.requestSegs;
+  p.max_segs_accepted = k.requestSegs;
   CliTsm* t = nullptr;
   ASSERT_EQ(TsmCliAllocConfirmed(ReadPropertyTo(&dest, &p), false, 1, &t, nullptr), IPC_STATUS_OK);
   PduDesc d{};
@@ -535,11 +535,11 @@ TEST_F(TsmlClientTest, PayloadRoomNeverWraps) {
   // 1470 x 2921749 is 3734 past 2^32.
   for (uint32_t segs : {2921749u, 0xFFFFFFFFu}) {
     CommParams p = CommMask(COMM_MAX_SEGS_TO_SEND);
-    p.maxSegsToSend = segs;
+    p.max_segs_to_send = segs;
     CliTsm* t = nullptr;
     TsmCliInfo info{};
     ASSERT_EQ(TsmCliAllocConfirmed(ReadPropertyTo(&dest, &p), false, 1, &t, &info), IPC_STATUS_OK);
-    EXPECT_EQ(info.maxPayload, IPC_MAX_PAYLOAD) << segs;
+    EXPECT_EQ(info.max_payload, IPC_MAX_PAYLOAD) << segs;
     EXPECT_TRUE(TsmCliRelease(t));
   }
 }

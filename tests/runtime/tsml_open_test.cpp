@@ -50,9 +50,9 @@ TEST_F(TsmlOpenTest, OpenLearnsWhatTheDaemonAssigns) {
   LinkAddress local{};
   ASSERT_EQ(TsmlLocalAddressGet(&local), IPC_STATUS_OK);
   const uint8_t mac[] = {0x7f, 0x00, 0x00, 0x01, 0xba, 0xc0};
-  ASSERT_EQ(local.macLen, 6);
+  ASSERT_EQ(local.mac_len, 6);
   EXPECT_EQ(std::memcmp(local.mac, mac, 6), 0);
-  EXPECT_EQ(local.netPresent, 0);
+  EXPECT_EQ(local.net_present, 0);
   EXPECT_EQ(local.net, 0);
 }
 
@@ -110,7 +110,7 @@ TEST_P(TsmlApduLengthTest, AsksTheDaemonOnlyForAShorterApdu) {
     EXPECT_TRUE(sent.empty());
     CommParams p = CommMask(COMM_APDU_LENGTH);
     ASSERT_TRUE(TsmlNetParamsGet(&p));
-    EXPECT_EQ(p.apduLength, 1476u);
+    EXPECT_EQ(p.apdu_length, 1476u);
     return;
   }
   ASSERT_EQ(sent.size(), 1u);
@@ -122,7 +122,7 @@ TEST_P(TsmlApduLengthTest, AsksTheDaemonOnlyForAShorterApdu) {
     EXPECT_EQ(b[i], 0) << "byte " << i;
   CommParams p = CommMask(COMM_APDU_LENGTH);
   ASSERT_TRUE(TsmlNetParamsGet(&p));
-  EXPECT_EQ(p.apduLength, GetParam().configured);
+  EXPECT_EQ(p.apdu_length, GetParam().configured);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, TsmlApduLengthTest,
@@ -159,7 +159,7 @@ TEST_P(TsmlStartFailTest, FailsAndUnwinds) {
   EXPECT_FALSE(TsmlIsOpen());
   EXPECT_FALSE(TsmlIsStarted());
   EXPECT_EQ(OsaStatGet(OSA_STAT_THREADS), threads);
-  EXPECT_EQ(IpcMsgPoolGetStats().heldMsgs, 0u);
+  EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, 0u);
   EXPECT_TRUE(VmdWaitEnded(server_, 1, 10000));
 
   VmdSetBehaviour(server_, VmdBehaviour{});
@@ -220,7 +220,7 @@ TEST_P(TsmlRegistrationLostTest, FailsWithLinkDown) {
   EXPECT_EQ(open.get(), IPC_STATUS_NO_LINK);
   EXPECT_FALSE(TsmlIsOpen());
   EXPECT_EQ(OsaStatGet(OSA_STAT_THREADS), threads);
-  EXPECT_EQ(IpcMsgPoolGetStats().heldMsgs, 0u);
+  EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TsmlRegistrationLostTest, ::testing::Values(true, false),
@@ -406,7 +406,7 @@ TEST_F(TsmlOpenTest, ShutdownWithWorkInFlightFreesEverything) {
 
   LinkAddress dest{};
   dest.kind = 130;
-  dest.macLen = 6;
+  dest.mac_len = 6;
   PduDesc d{};
   CliTsm* t[2] = {};
   for (CliTsm*& x : t) {
@@ -425,7 +425,7 @@ TEST_F(TsmlOpenTest, ShutdownWithWorkInFlightFreesEverything) {
   TsmlShutdown();
   EXPECT_FALSE(TsmlIsOpen());
   EXPECT_EQ(TsmCliState(t[0]), TSM_NOT_IN_USE);
-  EXPECT_EQ(IpcMsgPoolGetStats().heldMsgs, 0u);
+  EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, 0u);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ class TsmlServerTest : public TsmlDaemonTest {
   bool LinkIsDown() {
     LinkAddress dest{};
     dest.kind = 130;
-    dest.macLen = 6;
+    dest.mac_len = 6;
     Bytes req{0x0C};
     PduDesc out{};
     int s = TsmlRequestExecute(nullptr, &dest, 0, &kReadProperty, &req, &out, nullptr, nullptr);
@@ -123,10 +123,10 @@ TEST_P(TsmlBadRequestTest, EndsTheLink) {
   Open();
   VmdIncoming in = VmdIncomingDefaults(server_);
   in.params.service = GetParam().service;
-  in.params.maxApdu = GetParam().maxApdu;
-  in.params.maxSegs = GetParam().maxSegs;
+  in.params.max_apdu = GetParam().maxApdu;
+  in.params.max_segs = GetParam().maxSegs;
   if (GetParam().localNet) {
-    in.params.local.netPresent = 1;
+    in.params.local.net_present = 1;
     in.params.local.net = GetParam().localNet;
   }
   uint32_t index = 0, id = 0;
@@ -232,7 +232,7 @@ TEST_F(TsmlServerTest, PerAddressValuesUseThePerAddressKinds) {
   Open();
   LinkAddress a{};
   a.kind = 130;
-  a.macLen = 6;
+  a.mac_len = 6;
   a.mac[5] = 9;
   EXPECT_EQ(TsmlAddrParamSet(nullptr, 0x0042), IPC_STATUS_OK);
   EXPECT_EQ(TsmlAddrParamSet(&a, 0x1234), IPC_STATUS_OK);
@@ -251,15 +251,15 @@ TEST_F(TsmlServerTest, TransferDefaults) {
   TestDeadline deadline(std::chrono::seconds(30));
   Open();
   CommParams p = CommMask(COMM_MAX_SEGS_TO_SEND);
-  p.maxSegsToSend = 7;
+  p.max_segs_to_send = 7;
   EXPECT_TRUE(TsmlNetParamsSet(&p));
   EXPECT_TRUE(Inbound(IPC_KIND_SET_PARAMS).empty());
   p = CommMask(COMM_APDU_LENGTH);
-  p.apduLength = 49;
+  p.apdu_length = 49;
   EXPECT_FALSE(TsmlNetParamsSet(&p));
   EXPECT_TRUE(Inbound(IPC_KIND_SET_PARAMS).empty());
   p = CommMask(COMM_APDU_LENGTH | COMM_RETRIES);
-  p.apduLength = 600;
+  p.apdu_length = 600;
   p.retries = 9;
   EXPECT_TRUE(TsmlNetParamsSet(&p));
   auto sent = Inbound(IPC_KIND_SET_PARAMS);
@@ -268,9 +268,9 @@ TEST_F(TsmlServerTest, TransferDefaults) {
   EXPECT_EQ(sent[0].bytes[28], 9);
   CommParams q = CommMask(COMM_APDU_LENGTH | COMM_RETRIES | COMM_MAX_SEGS_TO_SEND);
   ASSERT_TRUE(TsmlNetParamsGet(&q));
-  EXPECT_EQ(q.apduLength, 600u);
+  EXPECT_EQ(q.apdu_length, 600u);
   EXPECT_EQ(q.retries, 9u);
-  EXPECT_EQ(q.maxSegsToSend, 7u);
+  EXPECT_EQ(q.max_segs_to_send, 7u);
 }
 
 TEST_F(TsmlServerTest, LostLinkReleasesAControlRequestAwaitingItsReply) {
@@ -332,7 +332,7 @@ TEST_F(TsmlServerTest, ControlRequestsBesideTransactionsDoNotDeadlock) {
     work.push_back(std::async(std::launch::async, [] {
       LinkAddress dest{};
       dest.kind = 130;
-      dest.macLen = 6;
+      dest.mac_len = 6;
       Bytes req{0x0C, 0x02};
       int bad = 0;
       for (int i = 0; i < kIterations; ++i) {
@@ -414,13 +414,13 @@ TEST_F(TsmlServerTest, AnswerRoomIsBoundedByTheLink) {
   Open();
   VmdIncoming in = VmdIncomingDefaults(server_);
   in.params.segmentation = 0;
-  in.params.maxSegs = 65535;
+  in.params.max_segs = 65535;
   SrvTsm* t = nullptr;
   Take(in, &t);
   TsmSrvInfo info{};
   ASSERT_TRUE(TsmSrvInfoGet(t, &info));
   EXPECT_EQ(info.segmented, 1);
-  EXPECT_EQ(info.maxPayload, IPC_MAX_PAYLOAD);
+  EXPECT_EQ(info.max_payload, IPC_MAX_PAYLOAD);
   EXPECT_EQ(TsmlSrvDiscard(t), IPC_STATUS_OK);
 }
 

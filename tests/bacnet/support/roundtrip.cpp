@@ -54,7 +54,8 @@ uint8_t* RoundTripKeep::Block(size_t n) {
 RoundTripDecoded DecodeThroughRow(int32_t code, std::span<const uint8_t> octets) {
   const AsnDatatype* row = AsnDatatypeFind(code);
   const auto n = uint32_t(octets.size());
-  const uint32_t size = row->decodedSize ? row->decodedSize(octets.data(), n) : uint32_t(row->size);
+  const uint32_t size =
+      row->decoded_size ? row->decoded_size(octets.data(), n) : uint32_t(row->size);
   RoundTripDecoded d(size);
   uint8_t* top = d.buffer.data() + size;
   // An arena only where one is needed, as the list codec gives it.
@@ -197,7 +198,7 @@ void ExpectCutShortStaysInside(int32_t code, const RoundTripValue& value) {
     SCOPED_TRACE(testing::Message() << "first " << n << " octets");
     const Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(n));
     const uint32_t size =
-        row->decodedSize ? row->decodedSize(cut.data(), uint32_t(n)) : uint32_t(row->size);
+        row->decoded_size ? row->decoded_size(cut.data(), uint32_t(n)) : uint32_t(row->size);
     ASSERT_GE(size, uint32_t(row->size));
     GuardedBuffer buffer(size);
     std::memset(buffer.data(), 0, size);

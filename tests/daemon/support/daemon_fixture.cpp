@@ -157,15 +157,15 @@ bool RawQuietFor(RawClient* c, int ms) {
 std::vector<uint8_t> RegistrationRequest(uint32_t port_id, uint32_t srv_pool, uint32_t max_pids) {
   IpcRegisterRequest r;
   IpcRegisterRequestInit(&r);
-  r.portId = port_id;
-  r.cliPoolSize = 8;
-  r.srvPoolSize = srv_pool;
-  r.apduTimeout = 6000;
-  r.numRetries = 3;
-  r.segWindowSize = 16;
-  r.maxSegAccepted = 32;
-  r.segTimeout = 5000;
-  r.maxProcessIds = max_pids;
+  r.port_id = port_id;
+  r.cli_pool_size = 8;
+  r.srv_pool_size = srv_pool;
+  r.apdu_timeout = 6000;
+  r.num_retries = 3;
+  r.seg_window_size = 16;
+  r.max_seg_accepted = 32;
+  r.seg_timeout = 5000;
+  r.max_process_ids = max_pids;
   std::vector<uint8_t> m(IPC_REGISTER_LENGTH);
   IpcRegisterRequestWrite(m, r);
   return m;
@@ -188,9 +188,9 @@ std::vector<uint8_t> Message(uint16_t kind, size_t fixed, std::span<const uint8_
 LinkAddress Mac(std::initializer_list<uint8_t> mac, uint16_t net) {
   LinkAddress a{};
   a.kind = 130;
-  a.netPresent = net != 0;
+  a.net_present = net != 0;
   a.net = net;
-  a.macLen = uint8_t(mac.size());
+  a.mac_len = uint8_t(mac.size());
   std::copy(mac.begin(), mac.end(), a.mac);
   return a;
 }
@@ -215,13 +215,13 @@ std::vector<uint8_t> Confirmed(uint8_t service, const LinkAddress& to,
   IpcPut32(m, IPC_OFF_TSM_INDEX, index);
   IpcPut32(m, IPC_OFF_TSM_ID, id);
   IpcTxnParams p = RequestParams(service, to, priority);
-  p.apduTimeout = 6000;
+  p.apdu_timeout = 6000;
   p.retries = 3;
-  p.maxApdu = 1476;
-  p.segAccepted = 1;
+  p.max_apdu = 1476;
+  p.seg_accepted = 1;
   p.window = 16;
-  p.maxSegs = 32;
-  p.segTimeout = 5000;
+  p.max_segs = 32;
+  p.seg_timeout = 5000;
   IpcTxnParamsWrite(m, p);
   return m;
 }
