@@ -22,6 +22,7 @@ class PLAT_CAPABILITY("mutex") ApilImageMutex {
  public:
   void lock() PLAT_ACQUIRE() { mu_.lock(); }
   void unlock() PLAT_RELEASE() { mu_.unlock(); }
+  std::recursive_mutex& Native() PLAT_RETURN_CAPABILITY(this) { return mu_; }
 
  private:
   std::recursive_mutex mu_;
