@@ -49,8 +49,7 @@ class PLAT_CAPABILITY("mutex") PlatLeafMutex {
 class PLAT_SCOPED_CAPABILITY PlatMutexGuard {
  public:
   explicit PlatMutexGuard(PlatMutex& mu) PLAT_ACQUIRE(mu) : mu_(mu.Native()) { mu.lock(); }
-  explicit PlatMutexGuard(PlatLeafMutex& mu)
-      PLAT_ACQUIRE(mu, g_plat_leaf) PLAT_NO_THREAD_SAFETY_ANALYSIS : mu_(mu.Native()) {
+  explicit PlatMutexGuard(PlatLeafMutex& mu) PLAT_ACQUIRE(mu, g_plat_leaf) : mu_(mu.Native()) {
     mu_.lock();
   }
   ~PlatMutexGuard() PLAT_RELEASE() { mu_.unlock(); }
@@ -68,8 +67,7 @@ class PLAT_SCOPED_CAPABILITY PlatMutexGuard {
 class PLAT_SCOPED_CAPABILITY PlatUniqueLock {
  public:
   explicit PlatUniqueLock(PlatMutex& mu) PLAT_ACQUIRE(mu) : lock_(mu.Native()) {}
-  explicit PlatUniqueLock(PlatLeafMutex& mu)
-      PLAT_ACQUIRE(mu, g_plat_leaf) PLAT_NO_THREAD_SAFETY_ANALYSIS : lock_(mu.Native()) {}
+  explicit PlatUniqueLock(PlatLeafMutex& mu) PLAT_ACQUIRE(mu, g_plat_leaf) : lock_(mu.Native()) {}
   ~PlatUniqueLock() PLAT_RELEASE() = default;
   PlatUniqueLock(const PlatUniqueLock&) = delete;
   PlatUniqueLock& operator=(const PlatUniqueLock&) = delete;
