@@ -65,7 +65,7 @@ void Put16(std::vector<uint8_t>* v, uint16_t x) {
 // Each reason is a kind of its own: one sender's flood of one fault hides
 // no other. `detail`, when given, is what the line says of the reason.
 void Drop(VmdServer* s, const VmdBipAddress& from, const char* why, const std::string& detail = {})
-    PLAT_EXCLUDES(s->bip.mu) {
+    PLAT_EXCLUDES(g_plat_leaf) {
   uint64_t n = ++s->bip.dropped;
   VmdLogLimited(&s->log, why, from, "B/IP: datagram from %s dropped: %s (%llu dropped)",
                 VmdBipAddressText(from).c_str(), detail.empty() ? why : detail.c_str(),
@@ -76,7 +76,7 @@ void Drop(VmdServer* s, const VmdBipAddress& from, const char* why, const std::s
 // station or to none: anyone could make the port broadcast once for each
 // datagram they send.
 void DropNoStation(VmdServer* s, const VmdBipAddress& from, const VmdBipAddress& source,
-                   const char* what) PLAT_EXCLUDES(s->bip.mu) {
+                   const char* what) PLAT_EXCLUDES(g_plat_leaf) {
   Drop(s, from, what,
        source == from ? std::string("its source is ") + what
                       : "its original source " + VmdBipAddressText(source) + " is " + what);
@@ -345,7 +345,7 @@ void IAm(VmdServer* s, const VmdBipAddress& from, const Npdu& n) {
 // The answer of a B/IP station to a request the port relayed: it confirms
 // the client's request.
 void Answered(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n,
-              std::vector<VmdBipDatagram>* out) {
+              std::vector<VmdBipDatagram>* out) PLAT_EXCLUDES(g_plat_leaf) {
   std::span<const uint8_t> a = n.apdu;
   const uint8_t type = a[0] >> 4;
   if (a.size() < 3) return Drop(s, from, "answer cut short");
@@ -514,7 +514,8 @@ bool Registered(VmdServer* s, const VmdBipAddress& from) {
 
 // The peer's answer to a BDT the port sent it (VmdBipSendBdt); any other
 // Result answers nothing the port asked.
-void BdtResult(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<const uint8_t> body) {
+void BdtResult(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<const uint8_t> body)
+    PLAT_EXCLUDES(g_plat_leaf) {
   if (body.size() != 2) return Drop(s, from, "BVLC-Result of a wrong length");
   if (at != 0) return;
   std::optional<VmdBipBdtSent> sent;

@@ -67,7 +67,7 @@ std::string DottedText(uint32_t a) {
 
 // Makes `interfaces` the port's list; logs it when it is another than the
 // one before.
-void Publish(VmdServer* s, std::vector<VmdInterface> interfaces) PLAT_EXCLUDES(s->bip.mu) {
+void Publish(VmdServer* s, std::vector<VmdInterface> interfaces) PLAT_EXCLUDES(g_plat_leaf) {
   auto list = std::make_shared<const std::vector<VmdInterface>>(std::move(interfaces));
   bool changed = false;
   {
@@ -149,7 +149,7 @@ int MsUntil(VmdClock::time_point t) {
 
 // The relayed requests whose time ran out are confirmed with a time-out;
 // returns the next deadline of those left.
-std::optional<VmdClock::time_point> Expire(VmdServer* s) {
+std::optional<VmdClock::time_point> Expire(VmdServer* s) PLAT_EXCLUDES(g_plat_leaf) {
   std::vector<VmdBipRelayed> expired;
   std::vector<VmdBipBdtSent> unanswered;
   std::optional<VmdClock::time_point> next;

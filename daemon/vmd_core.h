@@ -17,6 +17,7 @@
 #include "daemon/vmd_bip_address.h"
 #include "daemon/vmd_site.h"
 #include "runtime/ipc/ipc_frame.h"
+#include "runtime/platform/plat_mutex.h"
 
 struct VmdServer;
 
@@ -75,8 +76,9 @@ uint16_t VmdBipDevicePort(const VmdServer* server, uint32_t instance);
 // ---- log -----------------------------------------------------------------
 // Writes a time-stamped line to the log (file or stderr) and keeps it.
 void VmdLog(VmdServer* server, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-std::vector<std::string> VmdLogLines(VmdServer* server);
-bool VmdWaitLog(VmdServer* server, const std::string& fragment, int timeout_ms);
+std::vector<std::string> VmdLogLines(VmdServer* server) PLAT_EXCLUDES(g_plat_leaf);
+bool VmdWaitLog(VmdServer* server, const std::string& fragment, int timeout_ms)
+    PLAT_EXCLUDES(g_plat_leaf);
 
 // ---- connections ---------------------------------------------------------
 // Waits until connection `n` (1-based) has been accepted.
@@ -99,10 +101,11 @@ struct VmdFrame {
 };
 // The last frames (the last 4000, and no more than 32 MB of them), kept only
 // when the configuration asks for the frame log.
-std::vector<VmdFrame> VmdFrames(VmdServer* server);
+std::vector<VmdFrame> VmdFrames(VmdServer* server) PLAT_EXCLUDES(g_plat_leaf);
 // Waits for a frame with seq > `after` that `match` accepts.
 bool VmdWaitFrame(VmdServer* server, const std::function<bool(const VmdFrame&)>& match,
-                  int timeout_ms, VmdFrame* out = nullptr, uint64_t after = 0);
+                  int timeout_ms, VmdFrame* out = nullptr, uint64_t after = 0)
+    PLAT_EXCLUDES(g_plat_leaf);
 
 // ---- behaviour -----------------------------------------------------------
 // How the daemon answers one kind of client message.
@@ -290,5 +293,7 @@ bool VmdIoctlStatusAnswer(std::span<const uint8_t> request, uint32_t status,
 // gets an I-Am (0x0701) from each device it reaches. The switches start as the site file sets
 // them; these calls change them while the daemon runs. False when the site
 // has no device of that instance.
-bool VmdSetDeviceSwitches(VmdServer* server, uint32_t instance, const VmdDeviceSwitches& switches);
-bool VmdGetDeviceSwitches(VmdServer* server, uint32_t instance, VmdDeviceSwitches* switches);
+bool VmdSetDeviceSwitches(VmdServer* server, uint32_t instance, const VmdDeviceSwitches& switches)
+    PLAT_EXCLUDES(g_plat_leaf);
+bool VmdGetDeviceSwitches(VmdServer* server, uint32_t instance, VmdDeviceSwitches* switches)
+    PLAT_EXCLUDES(g_plat_leaf);

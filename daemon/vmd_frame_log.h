@@ -12,7 +12,7 @@
 #include "runtime/platform/plat_mutex.h"
 
 struct VmdFrameLog {
-  PlatMutex mu;
+  PlatLeafMutex mu;
   std::condition_variable cv;
   std::deque<VmdFrame> items PLAT_GUARDED_BY(mu);
   uint64_t seq PLAT_GUARDED_BY(mu) = 0;

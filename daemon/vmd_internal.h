@@ -5,7 +5,9 @@
 // (vmd_bip_port.h), the log (vmd_log.h) and the frame log
 // (vmd_frame_log.h). Lock order: a connection's `server_index_mu`, the
 // links' mutex, a connection's `mu`; the simulated site's, the B/IP
-// port's, the log's and the frame log's mutexes are taken last and alone.
+// port's, the log's and the frame log's mutexes are taken last and alone
+// (PlatLeafMutex; a function that takes one, itself or through its calls,
+// is declared PLAT_EXCLUDES(g_plat_leaf)). The `tsa` build checks both.
 // No part's lock is held across a socket write.
 #pragma once
 #include <ctime>
@@ -50,14 +52,12 @@ struct VmdServer {
 
 // A log line (vmd_log.cpp), never written under a lock that is taken last
 // and alone.
-void VmdLog(VmdServer* server, const char* fmt, ...)
-    PLAT_EXCLUDES(server->log.mu, server->log.limit_mu, server->sim.mu, server->bip.mu,
-                  server->frames.mu);
+void VmdLog(VmdServer* server, const char* fmt, ...) PLAT_EXCLUDES(g_plat_leaf);
 
 // Counts a frame, and keeps it in the frame log when the configuration
 // asks for it (vmd_frame_log.cpp).
 void VmdRecordFrame(VmdServer* server, VmdConn* conn, bool inbound,
-                    std::span<const uint8_t> message) PLAT_EXCLUDES(server->frames.mu);
+                    std::span<const uint8_t> message) PLAT_EXCLUDES(g_plat_leaf);
 // Counts a frame in its application's statistics (vmd_counters.cpp).
 void VmdCountFrame(VmdConn* conn, bool inbound, std::span<const uint8_t> message);
 // The program at the other end of a local socket; empty when the link does

@@ -126,7 +126,7 @@ struct VmdConn {
   // that uses it, so a reused index never overtakes the answer that freed
   // it. Taken before mu.
   PlatMutex server_index_mu PLAT_ACQUIRED_BEFORE(mu);
-  PlatMutex mu;
+  PlatMutex mu PLAT_ACQUIRED_BEFORE(g_plat_leaf);
   std::condition_variable cv;
   std::vector<VmdOut> queue PLAT_GUARDED_BY(mu);     // ordered by (due, seq)
   std::vector<VmdOut> withheld PLAT_GUARDED_BY(mu);  // in the order they were made
@@ -158,7 +158,7 @@ struct VmdConn {
 };
 
 struct VmdLinks {
-  PlatMutex mu;
+  PlatMutex mu PLAT_ACQUIRED_AFTER(VmdConn::server_index_mu) PLAT_ACQUIRED_BEFORE(VmdConn::mu);
   std::condition_variable cv;  // connection events
   // Live, and ended ones whose reader is not joined yet.
   std::vector<std::shared_ptr<VmdConn>> conns PLAT_GUARDED_BY(mu);

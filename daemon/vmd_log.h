@@ -35,7 +35,7 @@ inline constexpr int kVmdLogBurst = 3;
 inline constexpr size_t kVmdLogSenders = 64;
 
 struct VmdLogBook {
-  PlatMutex mu;
+  PlatLeafMutex mu;
   std::condition_variable cv;
   // Set before the server's threads start, and after they end.
   PlatAppendFile* file = nullptr;         // owned when opened from config.log_path
@@ -43,12 +43,12 @@ struct VmdLogBook {
   bool quiet = false;                     // without a file, nothing goes to stderr
   uint64_t lost PLAT_GUARDED_BY(mu) = 0;  // lines the file did not take
   std::deque<std::string> lines PLAT_GUARDED_BY(mu);
-  PlatMutex limit_mu;
+  PlatLeafMutex limit_mu;
   std::vector<VmdLogRun> runs PLAT_GUARDED_BY(limit_mu);
 };
 
 // VmdLog on the log alone.
-void VmdLogTo(VmdLogBook* log, const char* fmt, ...) PLAT_EXCLUDES(log->mu, log->limit_mu)
+void VmdLogTo(VmdLogBook* log, const char* fmt, ...) PLAT_EXCLUDES(g_plat_leaf)
     __attribute__((format(printf, 2, 3)));
 
 // Logs a line of an event that a sender on the network can repeat at will,
@@ -57,8 +57,8 @@ void VmdLogTo(VmdLogBook* log, const char* fmt, ...) PLAT_EXCLUDES(log->mu, log-
 // the last of them is logged with "(and N more like it in the last
 // second)" for the others.
 void VmdLogLimited(VmdLogBook* log, const char* kind, const VmdBipAddress& sender, const char* fmt,
-                   ...) PLAT_EXCLUDES(log->mu, log->limit_mu) __attribute__((format(printf, 4, 5)));
+                   ...) PLAT_EXCLUDES(g_plat_leaf) __attribute__((format(printf, 4, 5)));
 // Logs the counts of the seconds that are over (of every one with `all`);
 // when the next one that left lines out is over.
 std::optional<VmdClock::time_point> VmdLogLimitedFlush(VmdLogBook* log, bool all = false)
-    PLAT_EXCLUDES(log->mu, log->limit_mu);
+    PLAT_EXCLUDES(g_plat_leaf);

@@ -7,6 +7,7 @@
 #include "runtime/platform/plat_lock.h"
 #include "runtime/platform/plat_sync.h"
 #include "runtime/platform/plat_thread.h"
+#include "runtime/platform/plat_thread_safety.h"
 
 struct DemoCs {
   PlatLock lock;
@@ -16,13 +17,15 @@ struct DemoCs {
 DemoCs* DemoCsCreate();
 // False for NULL.
 bool DemoCsDelete(DemoCs* section);
-void DemoCsEnter(DemoCs* section);
-void DemoCsLeave(DemoCs* section);
+void DemoCsEnter(DemoCs* section) PLAT_ACQUIRE(section->lock);
+void DemoCsLeave(DemoCs* section) PLAT_RELEASE(section->lock);
 
-class DemoCsGuard {
+class PLAT_SCOPED_CAPABILITY DemoCsGuard {
  public:
-  explicit DemoCsGuard(DemoCs* section) : section_(section) { DemoCsEnter(section_); }
-  ~DemoCsGuard() { DemoCsLeave(section_); }
+  explicit DemoCsGuard(DemoCs* section) PLAT_ACQUIRE(section->lock) : section_(section) {
+    DemoCsEnter(section_);
+  }
+  ~DemoCsGuard() PLAT_RELEASE() { DemoCsLeave(section_); }
   DemoCsGuard(const DemoCsGuard&) = delete;
   DemoCsGuard& operator=(const DemoCsGuard&) = delete;
 

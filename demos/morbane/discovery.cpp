@@ -22,10 +22,10 @@ constexpr int32_t kMostQueued = 0x7FFFFFFF;
 // tests the flag and queues its answer in one hold of the section: the pass
 // frees the queue and its semaphore only after clearing the flag.
 struct Discovery {
-  DemoCs* section;
-  bool discovering;
-  DemoList* queue;
-  PlatSemaphore* answers;
+  DemoCs* section;  // set before the first pass
+  bool discovering PLAT_GUARDED_BY(section->lock);
+  DemoList* queue PLAT_GUARDED_BY(section->lock);
+  PlatSemaphore* answers PLAT_GUARDED_BY(section->lock);
 };
 
 Discovery discovery;
@@ -66,7 +66,12 @@ bool DiscoveryBegin() {
 }
 
 DeviceRecord* DiscoveryNextAnswer(uint32_t ms) {
-  if (DemoWait(discovery.answers, ms) != DEMO_WAIT_SIGNALLED) return nullptr;
+  PlatSemaphore* answers;
+  {
+    DemoCsGuard guard(discovery.section);
+    answers = discovery.answers;
+  }
+  if (DemoWait(answers, ms) != DEMO_WAIT_SIGNALLED) return nullptr;
   DemoCsGuard guard(discovery.section);
   return static_cast<DeviceRecord*>(DemoListPopFront(discovery.queue));
 }

@@ -11,14 +11,42 @@
 #include <cstdint>
 #include <mutex>
 
+#include "runtime/platform/plat_thread_safety.h"
+
+// The image lock, re-entrant. The analysis knows it as one lock and does
+// not follow re-entry through a call (VelmoraReadObjectList into
+// VelmoraReadProperty), which it need not: what it checks is that the
+// image functions (apil_image.h, PLAT_REQUIRES) are called with it held.
+// A function that takes it twice itself fails the `tsa` build.
+class PLAT_CAPABILITY("mutex") ApilImageMutex {
+ public:
+  void lock() PLAT_ACQUIRE() { mu_.lock(); }
+  void unlock() PLAT_RELEASE() { mu_.unlock(); }
+  std::recursive_mutex& Native() PLAT_RETURN_CAPABILITY(this) { return mu_; }
+
+ private:
+  std::recursive_mutex mu_;
+};
+
 // The image lock itself, for the library's own code.
-std::recursive_mutex& ApilImageLock();
-using ApilImageGuard = std::lock_guard<std::recursive_mutex>;
+ApilImageMutex& ApilImageLock();
+
+class PLAT_SCOPED_CAPABILITY ApilImageGuard {
+ public:
+  explicit ApilImageGuard(ApilImageMutex& mu) PLAT_ACQUIRE(mu) : mu_(mu) { mu.lock(); }
+  ~ApilImageGuard() PLAT_RELEASE() { mu_.unlock(); }
+  ApilImageGuard(const ApilImageGuard&) = delete;
+  ApilImageGuard& operator=(const ApilImageGuard&) = delete;
+
+ private:
+  ApilImageMutex& mu_;
+};
 
 // Enters the image lock while the library is started; whether it did. The
-// flag may change between the two calls: leave exactly what was entered.
-bool ApilLock();
-void ApilUnlock(bool taken);
+// flag may change between the two calls: leave exactly what was entered
+// (`if (ApilLock()) ApilUnlock(true)` is what the analysis follows).
+bool ApilLock() PLAT_TRY_ACQUIRE(true, ApilImageLock());
+void ApilUnlock(bool taken) PLAT_RELEASE(ApilImageLock());
 
 // A call of the interface: false once the library is not started or its
 // shut-down has begun. Every public operation holds one while it runs.

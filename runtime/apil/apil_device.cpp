@@ -20,7 +20,7 @@ constexpr uint32_t kTypeLimit = 1024;
 bool Agree(const void* array, uint32_t length) { return (array == nullptr) == (length == 0); }
 
 // A device handle for an operation that logs it when it is not one.
-bool CheckDevice(DeviceImage* d, const char* operation) {
+bool CheckDevice(DeviceImage* d, const char* operation) PLAT_REQUIRES(ApilImageLock()) {
   if (DeviceImageInUse(d)) return true;
   ApilLogBadHandle("device", operation);
   return false;
@@ -53,7 +53,7 @@ uint8_t* EncodeName(uint32_t charset, const char* text) {
 }
 
 // An object handle for an operation that logs it when it is not one.
-bool CheckObject(ObjectImage* o, const char* operation) {
+bool CheckObject(ObjectImage* o, const char* operation) PLAT_REQUIRES(ApilImageLock()) {
   if (ObjectImageInUse(o)) return true;
   ApilLogBadHandle("object", operation);
   return false;

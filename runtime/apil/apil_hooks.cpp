@@ -143,7 +143,9 @@ bool DeviceInstance(const uint8_t* payload, uint32_t length, uint32_t* instance)
 
 const TsmlHookBinding APIL_HOOK_BINDING = {InstallLibraryHooks, ApilRemoveHooks};
 
-void ApilThreadStart() { ApilUnlock(ApilLock()); }
+void ApilThreadStart() {
+  if (ApilLock()) ApilUnlock(true);
+}
 
 bool ApilInstallHooks(ApilUnconfirmedHook unconfirmed, ApilServerHook server,
                       ApilServerMultiHook serverMulti, ApilAsyncHook async,

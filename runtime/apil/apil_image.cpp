@@ -4,6 +4,7 @@
 
 #include "bacnet/asn_tag.h"
 #include "bacnet/bacnet_enums.h"
+#include "runtime/apil/apil.h"
 #include "runtime/apil/apil_addr.h"
 #include "runtime/ipc/ipc_status.h"
 #include "runtime/osa/osa.h"
@@ -16,7 +17,7 @@ struct Table {
   uint32_t count = 0;  // slots, one more than the start-up record asked for
   uint32_t objects_per_device = 0;
 };
-Table g_table;
+Table g_table PLAT_GUARDED_BY(ApilImageLock());
 
 constexpr uint32_t kLimitBits = COMM_APDU_LENGTH | COMM_SEGMENTATION | COMM_MAX_SEGS_TO_SEND;
 
@@ -27,7 +28,7 @@ bool Bound(const DeviceImage* d) { return InUse(d) && (d->flags & APIL_DEVICE_BO
 uint32_t InstanceOf(const DeviceImage* d) { return d->objects[0].id & VELMORA_WILDCARD_INSTANCE; }
 
 // A pointer the application handed back: it must be a slot of the table.
-bool IsSlot(const DeviceImage* d) {
+bool IsSlot(const DeviceImage* d) PLAT_REQUIRES(ApilImageLock()) {
   auto a = reinterpret_cast<uintptr_t>(d);
   auto b = reinterpret_cast<uintptr_t>(g_table.slots);
   return g_table.slots && a >= b && a < b + uintptr_t(g_table.count) * sizeof(DeviceImage) &&
@@ -36,7 +37,7 @@ bool IsSlot(const DeviceImage* d) {
 
 // The image in use whose object array holds the object at an element's
 // place, or none.
-DeviceImage* OwnerSlot(const ObjectImage* o) {
+DeviceImage* OwnerSlot(const ObjectImage* o) PLAT_REQUIRES(ApilImageLock()) {
   auto a = reinterpret_cast<uintptr_t>(o);
   for (uint32_t i = 0; i < g_table.count; ++i) {
     DeviceImage* d = &g_table.slots[i];
@@ -95,7 +96,7 @@ void LinkName(DeviceImage* d, ObjectImage* o) {
   *head = o;
 }
 
-void SetAddress(DeviceImage* d, const LinkAddress* address) {
+void SetAddress(DeviceImage* d, const LinkAddress* address) PLAT_REQUIRES(ApilImageLock()) {
   for (uint32_t i = 0; i < g_table.count; ++i) {
     DeviceImage* other = &g_table.slots[i];
     if (other == d || !Bound(other) || !AddrEqual(&other->address, address)) continue;
@@ -116,7 +117,8 @@ uint32_t BucketCount(uint32_t objects) {
   return 2 * n;
 }
 
-uint32_t Create(DeviceImage* d, const LinkAddress* address, uint32_t instance, bool isStatic) {
+uint32_t Create(DeviceImage* d, const LinkAddress* address, uint32_t instance, bool isStatic)
+    PLAT_REQUIRES(ApilImageLock()) {
   const uint32_t objects = g_table.objects_per_device;
   const uint32_t buckets = BucketCount(objects);
   const uint64_t bytes =
@@ -149,7 +151,7 @@ uint32_t Create(DeviceImage* d, const LinkAddress* address, uint32_t instance, b
   return 0;
 }
 
-void ReleaseObjects(DeviceImage* d) {
+void ReleaseObjects(DeviceImage* d) PLAT_REQUIRES(ApilImageLock()) {
   for (uint32_t i = 0; i < d->object_count; ++i)
     if (d->objects[i].owner) ObjectImageRelease(&d->objects[i]);
 }

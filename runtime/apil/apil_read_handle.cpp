@@ -34,7 +34,8 @@ bool SameObject(const VelmoraObjectId& a, const VelmoraObjectId& b) {
 // The read-access specification of each request, from its object image;
 // under the image lock.
 VelmoraStatus BuildSpecs(const DeviceImage* device, const VelmoraReadMultiHandleRequest* requests,
-                         uint32_t count, VelmoraReadAccessSpec* specs) {
+                         uint32_t count, VelmoraReadAccessSpec* specs)
+    PLAT_REQUIRES(ApilImageLock()) {
   for (uint32_t i = 0; i < count; ++i) {
     const VelmoraReadMultiHandleRequest& r = requests[i];
     if (!r.refs || r.count == 0) return VELMORA_STATUS_INVALID_PARAMETER;
@@ -98,6 +99,9 @@ uint32_t ReadMultiCacheValues(const LinkAddress& to, const VelmoraReadMultiHandl
       answer.data, answer.length, count,
       [&](uint32_t i, const VelmoraObjectId& id, const uint8_t* list,
           const uint8_t* end) -> int32_t {
+        // Taken again (it is re-entrant): the analysis does not follow the
+        // hold above into the walk's callback.
+        ApilImageGuard again(ApilImageLock());
         ObjectImage* object = results[i].object;
         if (i == 0 && ObjectImageInUse(object)) {
           device = ObjectImageDevice(object);

@@ -103,8 +103,8 @@ uint32_t Start(const VelmoraInitParams* params, uint32_t reserved) {
 
 VelmoraAllocator DefaultAllocator = {&kDefaultOps};
 
-std::recursive_mutex& ApilImageLock() {
-  static std::recursive_mutex lock;
+ApilImageMutex& ApilImageLock() {
+  static ApilImageMutex lock;
   return lock;
 }
 
@@ -114,7 +114,8 @@ bool ApilLock() {
   return true;
 }
 
-void ApilUnlock(bool taken) {
+// Left only when taken, which the analysis cannot follow.
+void ApilUnlock(bool taken) PLAT_NO_THREAD_SAFETY_ANALYSIS {
   if (taken) ApilImageLock().unlock();
 }
 

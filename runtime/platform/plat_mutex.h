@@ -1,7 +1,8 @@
 #pragma once
 // The mutex of the daemon and the runtime, and its two guards: a
 // std::mutex that the thread-safety analysis knows as a lock (libstdc++'s
-// carries no annotations), at no cost beyond the standard one's.
+// carries no annotations), at no cost beyond the standard one's. And a
+// mutex taken last and alone, whose rule the analysis checks too.
 #include <mutex>
 
 #include "runtime/platform/plat_thread_safety.h"
@@ -20,16 +21,43 @@ class PLAT_CAPABILITY("mutex") PlatMutex {
   std::mutex mu_;
 };
 
+// Held whenever a PlatLeafMutex is: never locked itself, it only tells
+// the analysis that some leaf lock is held. So a second leaf lock taken
+// under the first is the same capability acquired twice, and a function
+// that takes one is declared PLAT_EXCLUDES(g_plat_leaf) (and fails to
+// build where it is called under one). A lock that comes before the
+// leaves is declared PLAT_ACQUIRED_BEFORE(g_plat_leaf).
+class PLAT_CAPABILITY("leaf lock") PlatLeafHeld {};
+inline PlatLeafHeld g_plat_leaf;
+
+// A mutex taken last and alone: no other lock is taken while it is held.
+// It is held only through PlatMutexGuard and PlatUniqueLock, which hold
+// g_plat_leaf with it.
+class PLAT_CAPABILITY("mutex") PlatLeafMutex {
+ public:
+  PlatLeafMutex() = default;
+  PlatLeafMutex(const PlatLeafMutex&) = delete;
+  PlatLeafMutex& operator=(const PlatLeafMutex&) = delete;
+
+  std::mutex& Native() PLAT_RETURN_CAPABILITY(this) { return mu_; }
+
+ private:
+  std::mutex mu_;
+};
+
 // Holds the mutex for its scope, as std::lock_guard.
 class PLAT_SCOPED_CAPABILITY PlatMutexGuard {
  public:
-  explicit PlatMutexGuard(PlatMutex& mu) PLAT_ACQUIRE(mu) : mu_(mu) { mu.lock(); }
+  explicit PlatMutexGuard(PlatMutex& mu) PLAT_ACQUIRE(mu) : mu_(mu.Native()) { mu.lock(); }
+  explicit PlatMutexGuard(PlatLeafMutex& mu) PLAT_ACQUIRE(mu, g_plat_leaf) : mu_(mu.Native()) {
+    mu_.lock();
+  }
   ~PlatMutexGuard() PLAT_RELEASE() { mu_.unlock(); }
   PlatMutexGuard(const PlatMutexGuard&) = delete;
   PlatMutexGuard& operator=(const PlatMutexGuard&) = delete;
 
  private:
-  PlatMutex& mu_;
+  std::mutex& mu_;
 };
 
 // As std::unique_lock, which it is underneath: it can leave the mutex and
@@ -39,6 +67,7 @@ class PLAT_SCOPED_CAPABILITY PlatMutexGuard {
 class PLAT_SCOPED_CAPABILITY PlatUniqueLock {
  public:
   explicit PlatUniqueLock(PlatMutex& mu) PLAT_ACQUIRE(mu) : lock_(mu.Native()) {}
+  explicit PlatUniqueLock(PlatLeafMutex& mu) PLAT_ACQUIRE(mu, g_plat_leaf) : lock_(mu.Native()) {}
   ~PlatUniqueLock() PLAT_RELEASE() = default;
   PlatUniqueLock(const PlatUniqueLock&) = delete;
   PlatUniqueLock& operator=(const PlatUniqueLock&) = delete;

@@ -401,7 +401,7 @@ TEST_F(ApilDispatchTest, TheThreadStartHookWaitsForTheImageLock) {
       returned = true;
     });
     // glibc marks a mutex that a thread waits for with 2 in its lock word.
-    int* word = &ApilImageLock().native_handle()->__data.__lock;
+    int* word = &ApilImageLock().Native().native_handle()->__data.__lock;
     EXPECT_TRUE(WaitUntil([word] { return __atomic_load_n(word, __ATOMIC_RELAXED) == 2; }));
     EXPECT_FALSE(returned);
   }
@@ -409,8 +409,8 @@ TEST_F(ApilDispatchTest, TheThreadStartHookWaitsForTheImageLock) {
   EXPECT_TRUE(returned);
   bool left = false;
   std::thread([&] {
-    left = ApilImageLock().try_lock();
-    if (left) ApilImageLock().unlock();
+    left = ApilImageLock().Native().try_lock();
+    if (left) ApilImageLock().Native().unlock();
   }).join();
   EXPECT_TRUE(left) << "the hook left the image lock held";
 }
