@@ -160,8 +160,8 @@ void SizedFree(VelmoraAllocator*, void* block) { std::free(block); }
 constexpr VelmoraAllocatorOps kSizedOps = {SizedAlloc, SizedFree};
 
 struct Property {
-  uint32_t objectType, property;
-  int32_t arrayIndex;
+  uint32_t object_type, property;
+  int32_t array_index;
 };
 // Placed so that a seed's row (octet 1) checks what its property holds:
 // row 77 any primitive, 35 object identifiers, 17 a text, 10 an Unsigned.
@@ -174,29 +174,29 @@ void DecodeAsProperty(uint32_t pick, const uint8_t* data, uint32_t length) {
   const Property& p = kProperties[pick % std::size(kProperties)];
   SizedAllocator a = {{&kSizedOps}, 0};
   VelmoraAnyValue v = {-1, nullptr, 0, 0};
-  uint32_t size = AsnDecodedSizeProperty(p.objectType, p.property, p.arrayIndex, data, length);
+  uint32_t size = AsnDecodedSizeProperty(p.object_type, p.property, p.array_index, data, length);
   int32_t status =
-      AsnDecodePropertyAlloc(p.objectType, p.property, p.arrayIndex, data, length, &v, &a.base);
+      AsnDecodePropertyAlloc(p.object_type, p.property, p.array_index, data, length, &v, &a.base);
   if (status == ASN_OK && a.total != size) std::abort();
   VelmoraAnyValueFree(&a.base, &v);
 
   // The element walk measures and decodes alike.
   a.total = 0;
   v = {-1, nullptr, 0, 0};
-  size = AsnDecodedSizePropertyElements(p.objectType, p.property, p.arrayIndex, data, length);
-  status = AsnDecodePropertyElementsAlloc(p.objectType, p.property, p.arrayIndex, data, length, &v,
-                                          &a.base);
+  size = AsnDecodedSizePropertyElements(p.object_type, p.property, p.array_index, data, length);
+  status = AsnDecodePropertyElementsAlloc(p.object_type, p.property, p.array_index, data, length,
+                                          &v, &a.base);
   if (status == ASN_OK && a.total != size) std::abort();
   VelmoraAnyValueFree(&a.base, &v);
 
-  AsnPropertyCheck check = {AsnPropertyTypeCode(p.objectType, p.property), p.arrayIndex, data,
+  AsnPropertyCheck check = {AsnPropertyTypeCode(p.object_type, p.property), p.array_index, data,
                             length, 0};
   int32_t datatype;
   if (check.type_code == 0 || AsnCheckPropertyValue(&check, &datatype) != 0 ||
       check.consumed != length)
     return;
   v = {-1, nullptr, 0, 0};
-  AsnDecodeByProperty(p.objectType, p.property, p.arrayIndex, data, length, &v, &a.base);
+  AsnDecodeByProperty(p.object_type, p.property, p.array_index, data, length, &v, &a.base);
   VelmoraAnyValueFree(&a.base, &v);
 }
 

@@ -208,7 +208,7 @@ TEST(CapturedAck, DecodesIntoTypedRecords) {
     again.resize(size_t(out.current - again.data()));
     EXPECT_EQ(again, Bytes(value, value + length));
     EXPECT_TRUE(VelmoraAnyValueFree(a.get(), &v));
-    EXPECT_TRUE(a.guardsIntact);
+    EXPECT_TRUE(a.guards_intact);
   }
 }
 

@@ -191,7 +191,7 @@ TEST(ReadAccessResultCodec, ResultListOfAnAcknowledgement) {
   EXPECT_EQ(AsnEncodeReadAccessResultList(nullptr, 0, &cursor), ASN_OK);
   EXPECT_EQ(AsnEncodeReadAccessResultList(results, 0, nullptr), ASN_MISSING_RECORD);
   VelmoraAnyValueFree(a.get(), &v);
-  EXPECT_TRUE(a.guardsIntact);
+  EXPECT_TRUE(a.guards_intact);
 }
 
 // A caller's buffer larger than the value, of any length: the records
@@ -218,9 +218,9 @@ TEST(WritePropertyRequest, DecodesInPlace) {
   const struct {
     const char* name;
     const char* octets;
-    int32_t arrayIndex;
-    int32_t valueAt;  // offset of the value's contents, -1 absent
-    uint32_t valueLength;
+    int32_t array_index;
+    int32_t value_at;  // offset of the value's contents, -1 absent
+    uint32_t value_length;
     int32_t priority;
   } cases[] = {
       {"no priority", "0C 00 80 00 03 19 55 3E 44 41 A8 00 00 3F", -1, 8, 5, -1},
@@ -238,9 +238,9 @@ TEST(WritePropertyRequest, DecodesInPlace) {
     ASSERT_EQ(AsnDecodeWritePropertyRequest(&cursor, &r), ASN_OK);
     EXPECT_EQ(r.object_id, octets.data() + 1);
     EXPECT_EQ(r.property, octets[6]);
-    EXPECT_EQ(r.array_index, c.arrayIndex);
-    EXPECT_EQ(r.value, c.valueAt < 0 ? nullptr : octets.data() + c.valueAt);
-    EXPECT_EQ(r.value_length, c.valueLength);
+    EXPECT_EQ(r.array_index, c.array_index);
+    EXPECT_EQ(r.value, c.value_at < 0 ? nullptr : octets.data() + c.value_at);
+    EXPECT_EQ(r.value_length, c.value_length);
     EXPECT_EQ(r.priority, c.priority);
   }
   AsnCursor none = {nullptr, nullptr};

@@ -151,7 +151,7 @@ TEST(EventNotifCodec, AbsentElementsDecodeToTheirSentinels) {
   const struct {
     const char* name;
     std::string octets;
-    uint32_t textBytes;  // carved for the text
+    uint32_t text_bytes;  // carved for the text
   } cases[] = {
       {"ends after [11]", kHead + " 89 02 B9 03", 0},
       {"a text, ends after [11]", kHead + " 7B 00 61 62 89 02 B9 03", 3},
@@ -159,7 +159,7 @@ TEST(EventNotifCodec, AbsentElementsDecodeToTheirSentinels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Decoded d = DecodeInto(Hex(c.octets), AsnDecodedSizeEventNotif, AsnDecodeEventNotif);
-    EXPECT_EQ(d.size, sizeof(VelmoraEventNotif) + AsnBlockSize(c.textBytes));
+    EXPECT_EQ(d.size, sizeof(VelmoraEventNotif) + AsnBlockSize(c.text_bytes));
     EXPECT_EQ(d.carved + sizeof(VelmoraEventNotif), d.size);
     EXPECT_EQ(d.consumed, Hex(c.octets).size());
     EXPECT_TRUE(d.buffer.guardsIntact());
@@ -169,7 +169,7 @@ TEST(EventNotifCodec, AbsentElementsDecodeToTheirSentinels) {
     EXPECT_EQ(n.from_state, 0xFFFFFFFFu);
     EXPECT_EQ(n.to_state, 3u);
     EXPECT_TRUE(AllBytes(&n.event_values, sizeof n.event_values, 0xFF));
-    if (c.textBytes == 0) {
+    if (c.text_bytes == 0) {
       EXPECT_EQ(n.message_text.text, nullptr);
       EXPECT_EQ(n.message_text.length, -1);
       EXPECT_EQ(n.message_text.code_page, 0);
@@ -184,8 +184,8 @@ TEST(EventNotifCodec, AbsentElementsDecodeToTheirSentinels) {
     Decoded r =
         DecodeInto(Hex(c.octets), AsnDecodedSizeEventNotifRequest, AsnDecodeEventNotifRequest);
     const auto& q = r.As<VelmoraEventNotifRequest>();
-    EXPECT_EQ(q.charset, c.textBytes ? 0 : -1);
-    EXPECT_EQ(q.message_text == nullptr, c.textBytes == 0);
+    EXPECT_EQ(q.charset, c.text_bytes ? 0 : -1);
+    EXPECT_EQ(q.message_text == nullptr, c.text_bytes == 0);
     ASSERT_NE(q.state, nullptr);
     EXPECT_EQ(q.state->ack_required, 255);
     EXPECT_EQ(q.state->from_state, -1);
@@ -200,7 +200,7 @@ TEST(EventNotifRequestCodec, PartsAreCarvedInOrder) {
     const char* name;
     std::string text;
     int32_t charset;
-    uint32_t textBytes;
+    uint32_t text_bytes;
   } cases[] = {
       {"ANSI", "7B 00 61 62", VELMORA_CHARSET_ANSI, 3},
       {"UCS-2", "7D 05 04 00 41 00 42", VELMORA_CHARSET_UCS2, 6},
@@ -213,7 +213,7 @@ TEST(EventNotifRequestCodec, PartsAreCarvedInOrder) {
     Decoded d = DecodeInto(octets, AsnDecodedSizeEventNotifRequest, AsnDecodeEventNotifRequest);
     EXPECT_EQ(d.size,
               sizeof(VelmoraEventNotifRequest) + AsnBlockSize(sizeof(VelmoraEventNotifFixedPart)) +
-                  AsnBlockSize(c.textBytes) + AsnBlockSize(sizeof(VelmoraEventNotifStatePart)));
+                  AsnBlockSize(c.text_bytes) + AsnBlockSize(sizeof(VelmoraEventNotifStatePart)));
     EXPECT_EQ(d.carved + sizeof(VelmoraEventNotifRequest), d.size);
     EXPECT_TRUE(d.buffer.guardsIntact());
     const auto& r = d.As<VelmoraEventNotifRequest>();

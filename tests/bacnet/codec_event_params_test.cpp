@@ -195,12 +195,12 @@ TEST(EventValuesCodec, ListsAreCarvedBelowTheRecord) {
 TEST(EventValuesCodec, ComplexEventTypeValuesAreTypedForTheEventObject) {
   const Bytes octets = Hex("6E 09 57 19 01 2E 44 41 20 00 00 2F 09 6F 2E 82 04 00 2F 6F");
   const struct {
-    uint32_t objectType;
+    uint32_t object_type;
     int32_t slot;
   } cases[] = {{1, ASN_TYPE_PRIORITY_VALUE}, {0, ASN_TYPE_REAL}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.objectType);
-    NotifDecoded d = DecodeNotif(octets, c.objectType);
+    SCOPED_TRACE(c.object_type);
+    NotifDecoded d = DecodeNotif(octets, c.object_type);
     EXPECT_EQ(d.measured, octets.size());
     EXPECT_EQ(d.consumed, octets.size());
     EXPECT_EQ(d.used, d.size);

@@ -99,7 +99,7 @@ TEST(PropertyValueCodec, PriorityIsOneToSixteenOrNone) {
 // the object type given, carved from a buffer of exactly the decoded size.
 struct PropertyValueDecode {
   uint32_t size;
-  uint32_t encodedLength;
+  uint32_t encoded_length;
   GuardedBuffer buffer;  // the record's value points into it
   VelmoraPropertyValue record;
   bool exact;  // the whole buffer taken, the guards intact, the element consumed
@@ -125,7 +125,7 @@ TEST(PropertyValueCodec, ValueTypedByTheObjectTypeGiven) {
   const Bytes octets = Hex("09 57 2E 00 44 42 48 00 00 2F 3A 00 08");
   PropertyValueDecode output = DecodePropertyValue(1, octets);
   EXPECT_TRUE(output.exact);
-  EXPECT_EQ(output.encodedLength, octets.size());
+  EXPECT_EQ(output.encoded_length, octets.size());
   EXPECT_EQ(output.record.property, 87u);
   EXPECT_EQ(output.record.value.type, ASN_TYPE_PRIORITY_VALUE);
   EXPECT_EQ(output.record.value.count, 2u);

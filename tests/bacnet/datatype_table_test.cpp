@@ -240,7 +240,7 @@ TEST(DatatypeList, OctetStringTakesOneBlockOfRecordAndOctets) {
   EXPECT_EQ(s->data, static_cast<uint8_t*>(v.buffer) + sizeof(VelmoraOctetString));
   EXPECT_EQ(std::memcmp(s->data, octets.data() + 2, 5), 0);
   EXPECT_TRUE(VelmoraAnyValueFree(a.get(), &v));
-  EXPECT_TRUE(a.guardsIntact);
+  EXPECT_TRUE(a.guards_intact);
 }
 
 TEST(DatatypeList, AllocatorFailureKeepsTypeAndCount) {
@@ -336,8 +336,8 @@ namespace {
 
 struct ByPropertyCase {
   const char* name;
-  uint32_t objectType, property;
-  int32_t arrayIndex;
+  uint32_t object_type, property;
+  int32_t array_index;
   Bytes octets;
   int32_t status, datatype;
   uint32_t count;
@@ -378,7 +378,7 @@ TEST(DatatypeByProperty, ChoosesTheRowFromThePropertyAndItsOctets) {
     alignas(8) uint8_t buf[256];
     VelmoraAnyValue v{};
     ASSERT_TRUE(VelmoraAnyValueInitEmpty(&v, buf, sizeof buf));
-    EXPECT_EQ(AsnDecodeByProperty(c.objectType, c.property, c.arrayIndex, c.octets.data(),
+    EXPECT_EQ(AsnDecodeByProperty(c.object_type, c.property, c.array_index, c.octets.data(),
                                   uint32_t(c.octets.size()), &v, nullptr),
               c.status);
     EXPECT_EQ(v.type, c.datatype);

@@ -206,7 +206,7 @@ void CheckValueLayer(const Sample& s, uint32_t type, uint32_t property) {
   }
   EXPECT_EQ(Reencode(v, length), s.encoded);
   VelmoraAnyValueFree(a.get(), &v);
-  EXPECT_TRUE(a.guardsIntact);
+  EXPECT_TRUE(a.guards_intact);
 
   GuardedBuffer budget(size);
   uint8_t* end = budget.data() + size;
@@ -292,7 +292,7 @@ TEST_F(GeneratedValues, ValueLayerBySchema) {
 TEST_F(GeneratedValues, ValueLayerBySchemaLists) {
   struct ListProperty {
     int32_t datatype;
-    uint32_t objectType, property;
+    uint32_t object_type, property;
   };
   const ListProperty lists[] = {
       {2, 13, 7},    {12, 8, 76},   {7, 13, 110},  {13, 13, 110}, {14, 13, 110},
@@ -307,10 +307,10 @@ TEST_F(GeneratedValues, ValueLayerBySchemaLists) {
       int32_t datatype = 0;
       uint32_t count = 0;
       ASSERT_EQ(AsnClassifyPropertyValue(s.encoded.data(), uint32_t(s.encoded.size()),
-                                         AsnCheckPropertyDatatype, l.objectType, l.property, -1,
+                                         AsnCheckPropertyDatatype, l.object_type, l.property, -1,
                                          &datatype, &count),
                 ASN_TYPED_BY_SCHEMA);
-      CheckValueLayer(s, l.objectType, l.property);
+      CheckValueLayer(s, l.object_type, l.property);
       ++checked;
     }
   }
@@ -341,7 +341,7 @@ TEST_F(GeneratedValues, ListCodecStorageModes) {
     EXPECT_EQ(Reencode(v, length), s.encoded);
     EXPECT_EQ(AsnValueBufferSize(&v) <= size, true);
     VelmoraAnyValueFree(a.get(), &v);
-    EXPECT_TRUE(a.guardsIntact);
+    EXPECT_TRUE(a.guards_intact);
 
     GuardedBuffer budget(size);
     uint8_t* end = budget.data() + budget.size();

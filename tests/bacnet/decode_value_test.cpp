@@ -68,7 +68,7 @@ TEST(DecodeClassify, ByApplicationTags) {
 
 TEST(DecodeClassify, RawCodesByObjectTypeAndProperty) {
   struct Case {
-    uint32_t objectType, property;
+    uint32_t object_type, property;
     int32_t code;
   };
   const Case cases[] = {
@@ -76,14 +76,14 @@ TEST(DecodeClassify, RawCodesByObjectTypeAndProperty) {
       {31, 0, -5}, {127, 511, -5}, {127, 512, -4}, {128, 0, -4},  {1023, 0, -4},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(AsnRawDatatype(c.objectType, c.property), c.code)
-        << c.objectType << "," << c.property;
+    EXPECT_EQ(AsnRawDatatype(c.object_type, c.property), c.code)
+        << c.object_type << "," << c.property;
 }
 
 struct PropertyCase {
   const char* name;
-  uint32_t objectType, property;
-  int32_t arrayIndex;
+  uint32_t object_type, property;
+  int32_t array_index;
   Bytes octets;
   int32_t outcome, datatype;
   uint32_t count;
@@ -142,8 +142,8 @@ TEST(DecodeClassify, PropertyValues) {
     int32_t datatype = 99;
     uint32_t count = 99;
     EXPECT_EQ(AsnClassifyPropertyValue(c.octets.data(), uint32_t(c.octets.size()),
-                                       AsnCheckPropertyDatatype, c.objectType, c.property,
-                                       c.arrayIndex, &datatype, &count),
+                                       AsnCheckPropertyDatatype, c.object_type, c.property,
+                                       c.array_index, &datatype, &count),
               c.outcome)
         << c.name;
     EXPECT_EQ(datatype, c.datatype) << c.name;
@@ -154,14 +154,14 @@ TEST(DecodeClassify, PropertyValues) {
 // The count a decode reports: a list typed by its schema is counted.
 uint32_t DecodedCount(const PropertyCase& c) {
   if (c.count != 0) return c.count;
-  return c.arrayIndex == 0 ? 1 : 2;
+  return c.array_index == 0 ? 1 : 2;
 }
 
 TEST(DecodeTyped, QueryFillsDatatypeAndCountOnly) {
   for (const auto& c : kProperties) {
     VelmoraAnyValue v{};
     ASSERT_TRUE(VelmoraAnyValueInitEmpty(&v, nullptr, 0));
-    EXPECT_EQ(AsnDecodePropertyAlloc(c.objectType, c.property, c.arrayIndex, c.octets.data(),
+    EXPECT_EQ(AsnDecodePropertyAlloc(c.object_type, c.property, c.array_index, c.octets.data(),
                                      uint32_t(c.octets.size()), &v, nullptr),
               0)
         << c.name;
@@ -179,14 +179,14 @@ TEST(DecodeTyped, StorageModesTakeTheDecodedSize) {
     SCOPED_TRACE(c.name);
     const uint8_t* data = c.octets.data();
     uint32_t length = uint32_t(c.octets.size());
-    uint32_t size = AsnDecodedSizeProperty(c.objectType, c.property, c.arrayIndex, data, length);
+    uint32_t size = AsnDecodedSizeProperty(c.object_type, c.property, c.array_index, data, length);
     EXPECT_EQ(size, c.size);
 
     CountingAllocator a;
     VelmoraAnyValue byAlloc{};
     ASSERT_TRUE(VelmoraAnyValueInitEmpty(&byAlloc, nullptr, 0));
-    ASSERT_EQ(AsnDecodePropertyAlloc(c.objectType, c.property, c.arrayIndex, data, length, &byAlloc,
-                                     a.get()),
+    ASSERT_EQ(AsnDecodePropertyAlloc(c.object_type, c.property, c.array_index, data, length,
+                                     &byAlloc, a.get()),
               0);
     uint32_t taken = 0;
     for (uint32_t s : a.sizes)
@@ -199,7 +199,7 @@ TEST(DecodeTyped, StorageModesTakeTheDecodedSize) {
       GuardedBuffer budget(size, endOffset);
       uint8_t* end = budget.data() + size;
       ASSERT_TRUE(VelmoraAnyValueInitEmpty(&byBudget, nullptr, 0));
-      ASSERT_EQ(AsnDecodePropertyBudget(c.objectType, c.property, c.arrayIndex, data, length,
+      ASSERT_EQ(AsnDecodePropertyBudget(c.object_type, c.property, c.array_index, data, length,
                                         &byBudget, &end),
                 ASN_OK);
       EXPECT_EQ(end, budget.data()) << "end offset " << endOffset;
@@ -210,14 +210,14 @@ TEST(DecodeTyped, StorageModesTakeTheDecodedSize) {
     VelmoraAnyValue byBuffer{};
     if (size > 1) {  // a record with no room at all only asks
       ASSERT_TRUE(VelmoraAnyValueInitEmpty(&byBuffer, own.data(), size - 1));
-      EXPECT_EQ(AsnDecodePropertyAlloc(c.objectType, c.property, c.arrayIndex, data, length,
+      EXPECT_EQ(AsnDecodePropertyAlloc(c.object_type, c.property, c.array_index, data, length,
                                        &byBuffer, nullptr),
                 ASN_NO_SPACE);
       EXPECT_EQ(byBuffer.type, c.datatype);
       EXPECT_EQ(byBuffer.count, DecodedCount(c));
     }
     ASSERT_TRUE(VelmoraAnyValueInitEmpty(&byBuffer, size ? own.data() : nullptr, size));
-    ASSERT_EQ(AsnDecodePropertyAlloc(c.objectType, c.property, c.arrayIndex, data, length,
+    ASSERT_EQ(AsnDecodePropertyAlloc(c.object_type, c.property, c.array_index, data, length,
                                      &byBuffer, nullptr),
               0);
     EXPECT_TRUE(own.guardsIntact());
@@ -225,7 +225,7 @@ TEST(DecodeTyped, StorageModesTakeTheDecodedSize) {
     EXPECT_EQ(byBuffer.count, byAlloc.count);
     EXPECT_EQ(byBudget.count, byAlloc.count);
     VelmoraAnyValueFree(a.get(), &byAlloc);
-    EXPECT_TRUE(a.guardsIntact);
+    EXPECT_TRUE(a.guards_intact);
   }
 }
 
@@ -266,9 +266,10 @@ TEST(DecodeTyped, AllocatorFailureIsStatus4WithTypeAndCount) {
   for (const auto& c : kProperties) {
     VelmoraAnyValue v{};
     ASSERT_TRUE(VelmoraAnyValueInitEmpty(&v, nullptr, 0));
-    int32_t status = AsnDecodePropertyAlloc(c.objectType, c.property, c.arrayIndex, c.octets.data(),
-                                            uint32_t(c.octets.size()), &v, a.get());
-    bool needsBlock = AsnDecodedSizeProperty(c.objectType, c.property, c.arrayIndex,
+    int32_t status =
+        AsnDecodePropertyAlloc(c.object_type, c.property, c.array_index, c.octets.data(),
+                               uint32_t(c.octets.size()), &v, a.get());
+    bool needsBlock = AsnDecodedSizeProperty(c.object_type, c.property, c.array_index,
                                              c.octets.data(), uint32_t(c.octets.size())) != 0;
     EXPECT_EQ(status, needsBlock ? ASN_NO_MEMORY : 0) << c.name;
     EXPECT_EQ(v.type, c.datatype) << c.name;
@@ -287,8 +288,8 @@ const Bytes kEventLogRecord = Hex("0E A4 7A 0C 18 04 B4 0C 1E 00 00 0F 1E 0A 05 
 TEST(DecodeTyped, EventDatatypesByTheirProperties) {
   const struct {
     const char* name;
-    uint32_t objectType, property;
-    int32_t arrayIndex;
+    uint32_t object_type, property;
+    int32_t array_index;
     Bytes value;
     int32_t datatype;
     uint32_t count;
@@ -304,7 +305,7 @@ TEST(DecodeTyped, EventDatatypesByTheirProperties) {
     SCOPED_TRACE(c.name);
     const auto n = uint32_t(c.value.size());
     const uint32_t size =
-        AsnDecodedSizeProperty(c.objectType, c.property, c.arrayIndex, c.value.data(), n);
+        AsnDecodedSizeProperty(c.object_type, c.property, c.array_index, c.value.data(), n);
     auto again = [](const VelmoraAnyValue& v) {
       Bytes out(256);
       AsnCursor cur = AsnCursorOver(out.data(), uint32_t(out.size()));
@@ -315,27 +316,27 @@ TEST(DecodeTyped, EventDatatypesByTheirProperties) {
 
     VelmoraAnyValue v{};
     ASSERT_TRUE(VelmoraAnyValueInitEmpty(&v, nullptr, 0));
-    EXPECT_EQ(AsnDecodePropertyAlloc(c.objectType, c.property, c.arrayIndex, c.value.data(), n, &v,
-                                     nullptr),
+    EXPECT_EQ(AsnDecodePropertyAlloc(c.object_type, c.property, c.array_index, c.value.data(), n,
+                                     &v, nullptr),
               ASN_OK);
     EXPECT_EQ(v.type, c.datatype);
     EXPECT_EQ(v.count, c.count);
 
     CountingAllocator a;
     ASSERT_TRUE(VelmoraAnyValueInitEmpty(&v, nullptr, 0));
-    ASSERT_EQ(AsnDecodePropertyAlloc(c.objectType, c.property, c.arrayIndex, c.value.data(), n, &v,
-                                     a.get()),
+    ASSERT_EQ(AsnDecodePropertyAlloc(c.object_type, c.property, c.array_index, c.value.data(), n,
+                                     &v, a.get()),
               ASN_OK);
     EXPECT_EQ(v.count, c.count);
     EXPECT_EQ(a.sizes, size ? std::vector<uint32_t>{size} : std::vector<uint32_t>{});
     EXPECT_EQ(again(v), c.value);
     VelmoraAnyValueFree(a.get(), &v);
-    EXPECT_TRUE(a.guardsIntact);
+    EXPECT_TRUE(a.guards_intact);
 
     GuardedBuffer own(size);
     ASSERT_TRUE(VelmoraAnyValueInitEmpty(&v, size ? own.data() : nullptr, size));
-    ASSERT_EQ(AsnDecodePropertyAlloc(c.objectType, c.property, c.arrayIndex, c.value.data(), n, &v,
-                                     nullptr),
+    ASSERT_EQ(AsnDecodePropertyAlloc(c.object_type, c.property, c.array_index, c.value.data(), n,
+                                     &v, nullptr),
               ASN_OK);
     EXPECT_TRUE(own.guardsIntact());
     EXPECT_EQ(again(v), c.value);

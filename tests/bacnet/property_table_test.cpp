@@ -76,7 +76,7 @@ TEST(PropertyLookup, TypeCodesAreTheTablesEntries) {
 
 TEST(PropertyLookup, TypeCodes) {
   struct Case {
-    uint32_t objectType, property;
+    uint32_t object_type, property;
     uint16_t code;
   };
   const Case cases[] = {
@@ -91,8 +91,8 @@ TEST(PropertyLookup, TypeCodes) {
       {0, 2, 0},  // not an analog-input property
   };
   for (const auto& c : cases)
-    EXPECT_EQ(AsnPropertyTypeCode(c.objectType, c.property), c.code)
-        << c.objectType << "," << c.property;
+    EXPECT_EQ(AsnPropertyTypeCode(c.object_type, c.property), c.code)
+        << c.object_type << "," << c.property;
   uint8_t flags = 0xFF;
   EXPECT_EQ(AsnPropertySchemaRow(87, 1, &flags), AsnRowPriorityReal);
   EXPECT_EQ(flags, kAsnPropArray);
@@ -101,7 +101,7 @@ TEST(PropertyLookup, TypeCodes) {
 
 TEST(PropertyLookup, DatatypeAndKindFollowTheRowsStructure) {
   struct Case {
-    uint32_t objectType, property;
+    uint32_t object_type, property;
     int32_t datatype, kind;
   };
   const Case cases[] = {
@@ -116,16 +116,16 @@ TEST(PropertyLookup, DatatypeAndKindFollowTheRowsStructure) {
   };
   for (const auto& c : cases) {
     int32_t kind = -1;
-    EXPECT_EQ(AsnPropertyDatatype(c.objectType, c.property, &kind), c.datatype) << c.property;
-    EXPECT_EQ(kind, c.kind) << c.objectType << "," << c.property;
+    EXPECT_EQ(AsnPropertyDatatype(c.object_type, c.property, &kind), c.datatype) << c.property;
+    EXPECT_EQ(kind, c.kind) << c.object_type << "," << c.property;
   }
   EXPECT_EQ(AsnPropertyDatatype(0, 85, nullptr), ASN_TYPE_REAL);
 }
 
 struct CheckCase {
   const char* name;
-  uint32_t objectType, property;
-  int32_t arrayIndex;
+  uint32_t object_type, property;
+  int32_t array_index;
   Bytes value;
   int status;
   int32_t datatype;  // on success
@@ -194,7 +194,7 @@ const CheckCase kValueChecks[] = {
 TEST(PropertyCheck, WholeValues) {
   for (const auto& c : kValueChecks) {
     SCOPED_TRACE(c.name);
-    AsnPropertyCheck check = {AsnPropertyTypeCode(c.objectType, c.property), c.arrayIndex,
+    AsnPropertyCheck check = {AsnPropertyTypeCode(c.object_type, c.property), c.array_index,
                               c.value.data(), uint32_t(c.value.size()), 99};
     int32_t datatype = 99;
     int status = AsnCheckPropertyDatatype(&check, &datatype);
@@ -220,8 +220,8 @@ TEST(PropertyCheck, AnyTypedValueKeepsTheRowsDatatypeInThePlainCheck) {
 TEST(PropertyCheck, ListElements) {
   struct Case {
     const char* name;
-    uint32_t objectType, property;
-    int32_t arrayIndex;
+    uint32_t object_type, property;
+    int32_t array_index;
     Bytes value;
     int status;
     int32_t datatype;
@@ -252,7 +252,7 @@ TEST(PropertyCheck, ListElements) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    AsnPropertyCheck check = {AsnPropertyTypeCode(c.objectType, c.property), c.arrayIndex,
+    AsnPropertyCheck check = {AsnPropertyTypeCode(c.object_type, c.property), c.array_index,
                               c.value.data(), uint32_t(c.value.size()), 99};
     int32_t datatype = 99;
     EXPECT_EQ(AsnCheckListElement(&check, &datatype), c.status);

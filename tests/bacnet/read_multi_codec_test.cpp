@@ -36,12 +36,12 @@ struct Storage {
   float values[5][4] = {};
   VelmoraReadResult elements[5] = {};
   VelmoraReadResult device[1] = {};
-  VelmoraObjectId deviceId[2] = {};
+  VelmoraObjectId device_id[2] = {};
   VelmoraReadMultiResult results[2] = {};
   explicit Storage(uint32_t capacity) {
     for (uint32_t i = 0; i < 5; ++i)
       VelmoraReadResultInitBuffer(&elements[i], values[i], sizeof values[i]);
-    VelmoraReadResultInitBuffer(&device[0], deviceId, sizeof deviceId);
+    VelmoraReadResultInitBuffer(&device[0], device_id, sizeof device_id);
     VelmoraReadMultiResultSetBuffer(&results[0], elements, capacity);
     VelmoraReadMultiResultSetBuffer(&results[1], device, 1);
   }
@@ -77,8 +77,8 @@ TEST(ReadMultiCodec, CallerArraysKeepWhatFitsAndCountAll) {
   EXPECT_EQ(s.results[1].object_id.instance, 1234u);
   EXPECT_EQ(s.results[1].count, 1u);
   EXPECT_EQ(s.device[0].value.type, ASN_TYPE_OBJECT_ID);
-  EXPECT_EQ(s.deviceId[0].type, 8u);
-  EXPECT_EQ(s.deviceId[0].instance, 1234u);
+  EXPECT_EQ(s.device_id[0].type, 8u);
+  EXPECT_EQ(s.device_id[0].instance, 1234u);
 }
 
 TEST(ReadMultiCodec, AnErrorSitsBesideTheValues) {
@@ -113,7 +113,7 @@ TEST(ReadMultiCodec, AnAllocatorTakesEveryArrayAndValue) {
   EXPECT_EQ(a.live, 7);
   EXPECT_TRUE(VelmoraReadMultiResultFreeAll(a.get(), results, 2));
   EXPECT_EQ(a.live, 0);
-  EXPECT_TRUE(a.guardsIntact);
+  EXPECT_TRUE(a.guards_intact);
   EXPECT_EQ(results[0].results, nullptr);
   EXPECT_EQ(results[0].capacity, 0u);
   EXPECT_EQ(results[0].count, 0u);

@@ -65,7 +65,7 @@ TEST(ReadMultiLargeProperty, TheCheckAndTheScanAcceptTheAnswer) {
 
 struct Expected {
   uint32_t property;
-  uint32_t arrayIndex;
+  uint32_t array_index;
   bool success;
   int32_t type;
   uint32_t capacity;  // of the value's block: the decoded size
@@ -97,7 +97,7 @@ void ExpectResults(const VelmoraReadMultiResult& r, const Expected* expected, ui
     SCOPED_TRACE("result " + std::to_string(i));
     const VelmoraReadResult& e = r.results[i];
     EXPECT_EQ(e.property, expected[i].property);
-    EXPECT_EQ(e.array_index, expected[i].arrayIndex);
+    EXPECT_EQ(e.array_index, expected[i].array_index);
     EXPECT_EQ(e.success, expected[i].success ? 1 : 0);
     EXPECT_EQ(e.value.type, expected[i].type);
     EXPECT_EQ(e.value.capacity, expected[i].capacity);
@@ -129,7 +129,7 @@ TEST(ReadMultiLargeProperty, EveryResultIsDecodedAndSized) {
   EXPECT_EQ(a.live, 11);
   EXPECT_TRUE(VelmoraReadMultiResultFreeAll(a.get(), results, 2));
   EXPECT_EQ(a.live, 0);
-  EXPECT_TRUE(a.guardsIntact);
+  EXPECT_TRUE(a.guards_intact);
 }
 
 // The answer as a list of read-access results: measured and decoded

@@ -139,8 +139,8 @@ TEST(ReadMultiScan, AnswersAsTheCheckerForTruncatedAndAlteredOctets) {
 TEST(ReadMultiScan, PlainValuesTypeAsTheSchemaCheckTypesThem) {
   struct Case {
     const char* what;
-    uint32_t objectType, property;
-    int32_t arrayIndex;
+    uint32_t object_type, property;
+    int32_t array_index;
     Bytes octets;
   };
   const Case cases[] = {
@@ -176,15 +176,15 @@ TEST(ReadMultiScan, PlainValuesTypeAsTheSchemaCheckTypesThem) {
     int32_t datatype = 0;
     uint32_t count = 0;
     const int32_t outcome =
-        AsnClassifyPropertyValue(c.octets.data(), n, AsnCheckPropertyDatatype, c.objectType,
-                                 c.property, c.arrayIndex, &datatype, &count);
+        AsnClassifyPropertyValue(c.octets.data(), n, AsnCheckPropertyDatatype, c.object_type,
+                                 c.property, c.array_index, &datatype, &count);
     const uint32_t size =
-        AsnDecodedSizeProperty(c.objectType, c.property, c.arrayIndex, c.octets.data(), n);
+        AsnDecodedSizeProperty(c.object_type, c.property, c.array_index, c.octets.data(), n);
     std::vector<uint64_t> arena(size / 8 + 2);
     auto* top = reinterpret_cast<uint8_t*>(arena.data()) + size;
     uint8_t* end = top;
     VelmoraAnyValue value{};
-    ASSERT_EQ(AsnDecodePropertyBudget(c.objectType, c.property, c.arrayIndex, c.octets.data(), n,
+    ASSERT_EQ(AsnDecodePropertyBudget(c.object_type, c.property, c.array_index, c.octets.data(), n,
                                       &value, &end),
               ASN_OK);
     EXPECT_EQ(value.type, datatype);

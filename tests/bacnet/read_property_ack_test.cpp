@@ -38,7 +38,7 @@ struct Ack {
   }
   ~Ack() {
     VelmoraAnyValueFree(allocator.get(), &value);
-    EXPECT_TRUE(allocator.guardsIntact);
+    EXPECT_TRUE(allocator.guards_intact);
     EXPECT_EQ(allocator.live, 0);
   }
   const uint8_t* Block() const { return static_cast<const uint8_t*>(value.buffer); }

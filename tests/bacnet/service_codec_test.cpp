@@ -291,8 +291,8 @@ TEST(ServiceCodec, PrivateTransferWithoutRoom) {
   auto n = uint32_t(octets.size());
   const struct {
     const char* name;
-    uint32_t bufferSize;  // 0: no buffer
-    bool refuse;          // an allocator that gives no block
+    uint32_t buffer_size;  // 0: no buffer
+    bool refuse;           // an allocator that gives no block
     int32_t status;
   } cases[] = {
       // Neither an allocator nor a buffer: the parameters must not be
@@ -305,7 +305,7 @@ TEST(ServiceCodec, PrivateTransferWithoutRoom) {
     uint8_t own[8];
     CountingAllocator counting;
     counting.refuse = c.refuse;
-    VelmoraPrivateTransfer got = {0, 0, 0, c.bufferSize ? own : nullptr, c.bufferSize, 0};
+    VelmoraPrivateTransfer got = {0, 0, 0, c.buffer_size ? own : nullptr, c.buffer_size, 0};
     AsnCursor in = AsnCursorOverConst(octets.data(), n);
     EXPECT_EQ(AsnDecodePrivateTransferAlloc(&in, &got, c.refuse ? counting.get() : nullptr),
               c.status)

@@ -74,7 +74,7 @@ struct Decoded {
   uint32_t size;
   VelmoraAnyValue value;
   Bytes encoded;  // the records encoded back
-  int32_t encodeStatus;
+  int32_t encode_status;
 };
 
 // Decodes into a buffer of the measured size.
@@ -98,7 +98,7 @@ Decoded DecodeInto(std::vector<uint64_t>* buffer, const Input& in, bool walked) 
   // what they encode to.
   d.encoded.assign(in.octets.size() * 2 + 64, 0);
   AsnCursor cursor = AsnCursorOver(d.encoded.data(), uint32_t(d.encoded.size()));
-  d.encodeStatus = d.status == ASN_OK ? AsnEncodeTypedArray(&d.value, &cursor) : d.status;
+  d.encode_status = d.status == ASN_OK ? AsnEncodeTypedArray(&d.value, &cursor) : d.status;
   d.encoded.resize(size_t(cursor.current - d.encoded.data()));
   return d;
 }
@@ -117,7 +117,7 @@ TEST(ValueWalk, DecodesAsTheListCodecWithoutOne) {
     EXPECT_EQ(walked.value.type, plain.value.type);
     EXPECT_EQ(walked.value.count, plain.value.count);
     EXPECT_EQ(walked.value.capacity, plain.value.capacity);
-    EXPECT_EQ(walked.encodeStatus, plain.encodeStatus);
+    EXPECT_EQ(walked.encode_status, plain.encode_status);
     EXPECT_EQ(walked.encoded, plain.encoded);
     if (in.datatype == ASN_TYPE_READ_ACCESS_RESULT && in.service != 0) ++checked;
   }

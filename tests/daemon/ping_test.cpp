@@ -103,7 +103,7 @@ TEST(Ping, StallAnywhereEndsByTheTimeOut) {
   ShortTimeOut shortTimeOut;
   const struct {
     const char* name;
-    bool fullQueue;
+    bool full_queue;
     std::vector<uint8_t> reply;
   } cases[] = {
       {"the connect waits", true, {}},
@@ -114,7 +114,7 @@ TEST(Ping, StallAnywhereEndsByTheTimeOut) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir temp;
-    StalledDaemon daemon(temp.File("velmora"), c.fullQueue, c.reply);
+    StalledDaemon daemon(temp.File("velmora"), c.full_queue, c.reply);
     ASSERT_TRUE(daemon.ready());
     ProgramRun r = RunProgram(kPing, temp.path(), {});
     EXPECT_EQ(r.status, 1);

@@ -150,18 +150,18 @@ TEST(DemoPassOptions, DeclaresNetworkDelayRepeatsAndInstance) {
 
 struct Passes {
   int run = 0;
-  int failAt = 0;  // the pass that returns a failure, 0 none
+  int fail_at = 0;  // the pass that returns a failure, 0 none
 };
 
 VelmoraStatus CountedPass(const DemoPassOptions*, void* context) {
   auto* p = static_cast<Passes*>(context);
-  return ++p->run == p->failAt ? 48 : VELMORA_STATUS_OK;
+  return ++p->run == p->fail_at ? 48 : VELMORA_STATUS_OK;
 }
 
 TEST(DemoRunPasses, RunsTheCountedPassesOrUntilOneFails) {
   struct Case {
     int32_t repeats;
-    int failAt;
+    int fail_at;
     int run;
     VelmoraStatus status;
   };
@@ -170,7 +170,7 @@ TEST(DemoRunPasses, RunsTheCountedPassesOrUntilOneFails) {
   };
   for (const Case& c : cases) {
     const DemoPassOptions options{0, 0, c.repeats, 0};
-    Passes passes{0, c.failAt};
+    Passes passes{0, c.fail_at};
     EXPECT_EQ(DemoRunPasses(&options, CountedPass, &passes), c.status) << c.repeats;
     EXPECT_EQ(passes.run, c.run) << c.repeats;
   }

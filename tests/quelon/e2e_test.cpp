@@ -187,9 +187,9 @@ TEST(QuelonAlone, VersionAndHelpNeedNoDaemon) {
 TEST(QuelonAlone, WithoutDaemonTheLibraryDoesNotStart) {
   TestDeadline deadline{std::chrono::seconds(60)};
   const struct {
-    bool olderService;
+    bool older_service;
     const char* status;
-    const char* logLine;  // among the library's lines on standard error
+    const char* log_line;  // among the library's lines on standard error
   } cases[] = {
       {false, "Velmora Status Code 2: Service not found\n",
        "VELMORA WARNING: TSML(High): VelmoraIpcConnect(\"\\\\.\\pipe\\velmora\") failed\n"},
@@ -200,7 +200,7 @@ TEST(QuelonAlone, WithoutDaemonTheLibraryDoesNotStart) {
     SCOPED_TRACE(k.status);
     TempDir temp;
     int older = -1;
-    if (k.olderService) {
+    if (k.older_service) {
       older = open(temp.File("Velmora Semaphore 1004").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
       struct flock lock {};
       lock.l_type = F_RDLCK;
@@ -212,7 +212,7 @@ TEST(QuelonAlone, WithoutDaemonTheLibraryDoesNotStart) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kBanner + "Can't Velmora init.\n" + k.status);
     const std::string log = ReadTextFile(temp.File("quelon.err"));
-    EXPECT_NE(log.find(k.logLine), std::string::npos) << log;
+    EXPECT_NE(log.find(k.log_line), std::string::npos) << log;
   }
 }
 

@@ -12,9 +12,9 @@ struct ToLinkCase {
   const char* name;
   VelmoraAddress in;
   bool ok;
-  uint8_t netPresent;
+  uint8_t net_present;
   uint16_t net;
-  uint8_t macLen;
+  uint8_t mac_len;
 };
 
 TEST(ApilAddr, PublicToLink) {
@@ -34,14 +34,14 @@ TEST(ApilAddr, PublicToLink) {
     EXPECT_EQ(AddrValidate(&c.in), c.ok) << c.name;
     if (!c.ok) continue;
     EXPECT_EQ(l.kind, 130) << c.name;
-    EXPECT_EQ(l.net_present, c.netPresent) << c.name;
+    EXPECT_EQ(l.net_present, c.net_present) << c.name;
     EXPECT_EQ(l.net, c.net) << c.name;
-    EXPECT_EQ(l.mac_len, c.macLen) << c.name;
-    EXPECT_EQ(std::memcmp(l.mac, c.in.mac, c.macLen), 0) << c.name;
+    EXPECT_EQ(l.mac_len, c.mac_len) << c.name;
+    EXPECT_EQ(std::memcmp(l.mac, c.in.mac, c.mac_len), 0) << c.name;
     VelmoraAddress back{};
     ASSERT_TRUE(AddrToPublic(&l, &back)) << c.name;
-    EXPECT_EQ(back.remote, c.netPresent) << c.name;
-    EXPECT_EQ(back.mac_length, c.macLen) << c.name;
+    EXPECT_EQ(back.remote, c.net_present) << c.name;
+    EXPECT_EQ(back.mac_length, c.mac_len) << c.name;
   }
   EXPECT_FALSE(AddrFromPublic(nullptr, nullptr));
   LinkAddress wide{130, 0, 0, 8, {}};

@@ -147,7 +147,7 @@ struct ErrorCase {
   VelmoraObjectId object;
   uint32_t property;
   int32_t index;
-  uint32_t errorClass, errorCode;
+  uint32_t error_class, error_code;
 };
 
 TEST_F(ApilDiscoveryTest, BacnetErrorsComeBackWithTheirDetail) {
@@ -169,8 +169,8 @@ TEST_F(ApilDiscoveryTest, BacnetErrorsComeBackWithTheirDetail) {
     EXPECT_EQ(VelmoraReadProperty(object, c.property, c.index, &value, &failure, nullptr),
               VELMORA_STATUS_BACNET_ERROR);
     EXPECT_EQ(failure.kind, VELMORA_FAILURE_ERROR);
-    EXPECT_EQ(failure.reason, c.errorClass);
-    EXPECT_EQ(failure.error_code, c.errorCode);
+    EXPECT_EQ(failure.reason, c.error_class);
+    EXPECT_EQ(failure.error_code, c.error_code);
   }
 }
 

@@ -256,7 +256,7 @@ struct DeleteCase {
   const char* name;
   uint32_t kind;
   int32_t low, high;
-  bool withAddress;
+  bool with_address;
   LinkAddress address;
   std::vector<uint32_t> left;
 };
@@ -281,9 +281,9 @@ TEST_F(ApilImageTest, DeleteSelectsByKindRangeAndAddress) {
     Bind(20, At(0x21, 5), true);
     Bind(30, At(0x22, 5));
     LinkAddress a = c.address;
-    if (c.withAddress && a.net == 0xFFFF) a.mac_len = 0;
-    if (c.withAddress && c.address.mac[0] == 0) a.mac_len = 0;
-    DeviceImageDeleteMatching(c.kind, c.low, c.high, c.withAddress ? &a : nullptr);
+    if (c.with_address && a.net == 0xFFFF) a.mac_len = 0;
+    if (c.with_address && c.address.mac[0] == 0) a.mac_len = 0;
+    DeviceImageDeleteMatching(c.kind, c.low, c.high, c.with_address ? &a : nullptr);
     std::vector<uint32_t> left;
     for (uint32_t i : {1u, 2u, 20u, 30u})
       if (DeviceImageFindByInstance(i)) left.push_back(i);

@@ -517,7 +517,7 @@ TEST_F(ApilReadHandleCoreTest, AnswersThatDoNotMatchTheRequestAreRefused) {
     Bytes answer;
     VelmoraStatus status;
     VelmoraFailure failure;
-    bool decodedSome;  // before it failed: what was allocated went back
+    bool decoded_some;  // before it failed: what was allocated went back
   } cases[] = {
       {"both objects", IPC_OUTCOME_OK, Join(input, value), VELMORA_STATUS_OK, untouched, true},
       {"another object type", IPC_OUTCOME_OK, Join(input, NameOf(1, 2, "Bbb")),
@@ -556,7 +556,7 @@ TEST_F(ApilReadHandleCoreTest, AnswersThatDoNotMatchTheRequestAreRefused) {
       EXPECT_STREQ(b.Text(1, 0), "Bbb");
       EXPECT_TRUE(VelmoraReadMultiHandleResultFreeAll(&counting.base, b.results.data(), 2));
     }
-    EXPECT_EQ(counting.taken > 0, c.decodedSome);
+    EXPECT_EQ(counting.taken > 0, c.decoded_some);
     EXPECT_EQ(counting.live, 0);
   }
   EXPECT_EQ(RunTimeErrors(), 0u);

@@ -70,9 +70,9 @@ struct BadStart {
   const char* name;
   uint8_t major = 6, minor = 2;
   uint32_t devices = 32, objects = 32, reserved = 0;
-  bool noRecord = false;
+  bool no_record = false;
   VelmoraStatus status;
-  bool versionLine = false;
+  bool version_line = false;
 };
 
 class ApilBadStartTest : public ApilTest, public ::testing::WithParamInterface<BadStart> {};
@@ -87,8 +87,8 @@ TEST_P(ApilBadStartTest, FailsLeavesNothingAndStartsAfter) {
   VelmoraInitDefaults(&p, c.major, c.minor);
   VelmoraInitSetMaxDevices(&p, c.devices);
   VelmoraInitSetMaxObjects(&p, c.objects);
-  EXPECT_EQ(VelmoraInit(c.noRecord ? nullptr : &p, c.reserved), c.status);
-  EXPECT_EQ(debug_.Count(kVersionLine), c.versionLine ? 1u : 0u);
+  EXPECT_EQ(VelmoraInit(c.no_record ? nullptr : &p, c.reserved), c.status);
+  EXPECT_EQ(debug_.Count(kVersionLine), c.version_line ? 1u : 0u);
   EXPECT_EQ(OsaCountersNow(), before);
   EXPECT_EQ(OsaRefCount(), 1u);
   uint32_t total = 0;

@@ -99,7 +99,7 @@ TEST(ApilStatus, ResponseKind) {
   const struct {
     uint32_t status;
     uint32_t kind;
-    uint32_t errorClass, errorCode;  // written for kind 4
+    uint32_t error_class, error_code;  // written for kind 4
   } cases[] = {
       {0, 0, 0, 0},  {2, 1, 0, 0},  {13, 1, 0, 0},  {44, 1, 0, 0},          {51, 1, 0, 0},
       {53, 1, 0, 0}, {17, 4, 3, 0}, {66, 3, 0, 0},  {22, 4, 2, 32},         {40, 4, 3, 18},
@@ -108,8 +108,8 @@ TEST(ApilStatus, ResponseKind) {
   for (const auto& c : cases) {
     uint32_t cls = 77, code = 77;
     EXPECT_EQ(ApilStatusResponseKind(c.status, &cls, &code), c.kind) << c.status;
-    EXPECT_EQ(cls, c.kind == 4 ? c.errorClass : 77u) << c.status;
-    EXPECT_EQ(code, c.kind == 4 ? c.errorCode : 77u) << c.status;
+    EXPECT_EQ(cls, c.kind == 4 ? c.error_class : 77u) << c.status;
+    EXPECT_EQ(code, c.kind == 4 ? c.error_code : 77u) << c.status;
     EXPECT_EQ(ApilStatusResponseKind(c.status, nullptr, nullptr), c.kind) << c.status;
   }
 }

@@ -475,7 +475,7 @@ struct Completions {
   std::mutex lock;
   std::condition_variable done;
   int count = 0;
-  bool deleteInCallback = false;
+  bool delete_in_callback = false;
   std::vector<std::string> failures;
 
   static Completions* instance;
@@ -490,7 +490,7 @@ struct Completions {
     if (status != VELMORA_STATUS_OK || !VelmoraIoGetEnum(h, &value) || value != 0 ||
         !VelmoraIoGetUnsigned(h, &value) || value != VelmoraIoctlGetUserData(h))
       failure = "answer";
-    if (c->deleteInCallback && !VelmoraIoctlDelete(h)) failure = "delete";
+    if (c->delete_in_callback && !VelmoraIoctlDelete(h)) failure = "delete";
     std::lock_guard<std::mutex> g(c->lock);
     if (!failure.empty()) c->failures.push_back(failure);
     ++c->count;
@@ -506,7 +506,7 @@ Completions* Completions::instance = nullptr;
 TEST_F(IoctlTest, AsynchronousRequestsCompleteOnTheDeliveryThreadAndGiveTheirTsmBack) {
   TestDeadline deadline(std::chrono::seconds(100));
   Completions completions;
-  completions.deleteInCallback = true;
+  completions.delete_in_callback = true;
   Completions::instance = &completions;
   // The answer echoes nothing, so each request carries its number as
   // user data and the answer's value.

@@ -251,7 +251,7 @@ TEST(IpcFrameSend, AddressesAreNormalised) {
 TEST(IpcFrameSend, ZeroedRanges) {
   struct Case {
     uint16_t kind;
-    size_t firstZero;
+    size_t first_zero;
   };
   for (Case c : {Case{IPC_KIND_IOCTL, 4}, Case{IPC_KIND_CANCEL, 13}, Case{IPC_KIND_SERVER_ACK, 13},
                  Case{IPC_KIND_SERVER_ABORT, 13}}) {
@@ -260,7 +260,7 @@ TEST(IpcFrameSend, ZeroedRanges) {
     IpcPut32(m, IPC_OFF_PAYLOAD_LEN, 1);
     ASSERT_EQ(IpcFrameNormalise(m), 69u);
     for (size_t i = 4; i < 64; ++i)
-      EXPECT_EQ(m[i], i < c.firstZero ? 0x5A : 0) << std::hex << c.kind << " byte " << i;
+      EXPECT_EQ(m[i], i < c.first_zero ? 0x5A : 0) << std::hex << c.kind << " byte " << i;
     EXPECT_EQ(m[68], 0x5A);
   }
 }
@@ -322,7 +322,7 @@ TEST(IpcFrameReceive, IndicationMacLengths) {
   struct Case {
     uint16_t kind;
     size_t at;
-    uint8_t macLen;
+    uint8_t mac_len;
     IpcCheck result;
   };
   const Case cases[] = {
@@ -335,7 +335,7 @@ TEST(IpcFrameReceive, IndicationMacLengths) {
   for (const Case& c : cases) {
     Bytes m = PayloadMsg(c.kind, 68, 0);
     m[IPC_OFF_SEG_ACCEPTED] = 1;
-    m[c.at] = c.macLen;
+    m[c.at] = c.mac_len;
     EXPECT_EQ(IpcFrameVerify(m), c.result) << std::hex << c.kind << " at " << std::dec << c.at;
   }
 }

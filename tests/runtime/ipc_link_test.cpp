@@ -67,8 +67,8 @@ class IpcLink : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     ASSERT_NE(OsaInit(), nullptr);
-    baseRefs_ = OsaRefCount();
-    baseThreads_ = OsaStatGet(OSA_STAT_THREADS);
+    base_refs_ = OsaRefCount();
+    base_threads_ = OsaStatGet(OSA_STAT_THREADS);
     g_recorder = &recorder_;
     listener_ = std::make_unique<IpcTestListener>(GetParam());
     ASSERT_TRUE(listener_->ok());
@@ -79,8 +79,8 @@ class IpcLink : public ::testing::TestWithParam<bool> {
     IpcSetCloseWait(IPC_CLOSE_WAIT_MS);
     EXPECT_EQ(IpcMsgPoolGetStats().users, 0u);
     EXPECT_EQ(IpcMsgPoolGetStats().held_msgs, 0u);
-    EXPECT_EQ(OsaRefCount(), baseRefs_);
-    EXPECT_EQ(OsaStatGet(OSA_STAT_THREADS), baseThreads_);
+    EXPECT_EQ(OsaRefCount(), base_refs_);
+    EXPECT_EQ(OsaStatGet(OSA_STAT_THREADS), base_threads_);
     g_recorder = nullptr;
     OsaTerm();
   }
@@ -111,8 +111,8 @@ class IpcLink : public ::testing::TestWithParam<bool> {
   IpcConnection* conn_ = nullptr;
   int peer_ = -1;
   IpcBytes disconnect_;
-  uint32_t baseRefs_ = 0;
-  uint32_t baseThreads_ = 0;
+  uint32_t base_refs_ = 0;
+  uint32_t base_threads_ = 0;
   DebugCapture log_;  // the layer logs to the debug output: no log file in tests
 };
 
@@ -169,8 +169,8 @@ TEST_P(IpcLink, ByteByByteThroughTheLink) {
 struct BadCase {
   const char* what;
   IpcBytes wire;
-  const char* logged;   // the error line, or "" for none
-  bool hangUp = false;  // the daemon ends the stream after the bytes
+  const char* logged;    // the error line, or "" for none
+  bool hang_up = false;  // the daemon ends the stream after the bytes
 };
 
 constexpr char kBadLength[] = "VELMORA ERROR: IPC: PipeRead: Invalid data length\n";
@@ -219,9 +219,9 @@ TEST_P(IpcLink, EveryBrokenFrameEndsTheLinkWithOneNotice) {
     wire.insert(wire.end(), c.wire.begin(), c.wire.end());
     // Whatever follows a broken frame is never read.
     IpcBytes after = IpcWireFrame(GoodIndication());
-    if (!c.hangUp) wire.insert(wire.end(), after.begin(), after.end());
+    if (!c.hang_up) wire.insert(wire.end(), after.begin(), after.end());
     Send(wire);
-    if (c.hangUp) shutdown(peer_, SHUT_WR);
+    if (c.hang_up) shutdown(peer_, SHUT_WR);
     ASSERT_TRUE(recorder_.WaitFor(2, 10s));
     EXPECT_EQ(log_.Take(), c.logged);
     Close(false);

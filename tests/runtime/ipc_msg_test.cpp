@@ -15,7 +15,7 @@ class IpcMsgPool : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(OsaInit(), nullptr);
-    baseRefs_ = OsaRefCount();
+    base_refs_ = OsaRefCount();
     ASSERT_EQ(IpcMsgPoolGetStats().users, 0u);
     ASSERT_TRUE(IpcMsgPoolAcquire());
   }
@@ -24,10 +24,10 @@ class IpcMsgPool : public ::testing::Test {
     IpcMsgPoolStats s = IpcMsgPoolGetStats();
     EXPECT_EQ(s.users, 0u);
     EXPECT_EQ(s.blocks, 0u);
-    EXPECT_EQ(OsaRefCount(), baseRefs_);
+    EXPECT_EQ(OsaRefCount(), base_refs_);
     OsaTerm();
   }
-  uint32_t baseRefs_ = 0;
+  uint32_t base_refs_ = 0;
 };
 
 TEST_F(IpcMsgPool, PayloadSizeChoosesPoolOrHeap) {
@@ -110,17 +110,17 @@ TEST_F(IpcMsgPool, LastReleaseKeepsBlocksUntilEveryMessageIsBack) {
   EXPECT_EQ(s.users, 0u);
   EXPECT_EQ(s.blocks, 1u);
   // The pool's own reference keeps the private heap alive for the message.
-  EXPECT_EQ(OsaRefCount(), baseRefs_ + 1);
+  EXPECT_EQ(OsaRefCount(), base_refs_ + 1);
   std::memset(IpcMsgGetHeader(held), 0x5A, IPC_POOL_MSG_AREA);  // still valid memory
   // A new user takes the kept blocks without another reference.
   ASSERT_TRUE(IpcMsgPoolAcquire());
   EXPECT_EQ(IpcMsgPoolGetStats().blocks, 1u);
-  EXPECT_EQ(OsaRefCount(), baseRefs_ + 1);
+  EXPECT_EQ(OsaRefCount(), base_refs_ + 1);
   IpcMsgPoolRelease();
   IpcMsgFree(held);
   s = IpcMsgPoolGetStats();
   EXPECT_EQ(s.blocks, 0u);
-  EXPECT_EQ(OsaRefCount(), baseRefs_);
+  EXPECT_EQ(OsaRefCount(), base_refs_);
   // Without a user there is no pool to take from.
   EXPECT_EQ(IpcMsgPoolGet(), nullptr);
   ASSERT_TRUE(IpcMsgPoolAcquire());  // for TearDown

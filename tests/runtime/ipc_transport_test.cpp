@@ -257,7 +257,7 @@ class IpcTransportWrite : public IpcTransportRead {
  protected:
   // Starts a long write on another thread and returns once it is under way.
   void StartLongWrite() {
-    writer_ = std::thread([this] { longOk_ = IpcWriteFrame(t_, FilledMessage(kLongWrite, 1)); });
+    writer_ = std::thread([this] { long_ok_ = IpcWriteFrame(t_, FilledMessage(kLongWrite, 1)); });
     ASSERT_TRUE(WaitUntil([this] {
       PlatLockGuard guard(&t_->write_lock);
       return t_->writing;
@@ -268,7 +268,7 @@ class IpcTransportWrite : public IpcTransportRead {
     IpcTransportRead::TearDown();
   }
   std::thread writer_;
-  bool longOk_ = false;
+  bool long_ok_ = false;
 };
 
 // Frames given during another thread's write leave after its frame, in the
@@ -282,7 +282,7 @@ TEST_F(IpcTransportWrite, FramesGivenDuringAWriteGoOutBehindIt) {
   const size_t longFrame = 4 + 68 + kLongWrite, shortFrame = 4 + 68 + 10;
   IpcBytes got = IpcTestReadExactly(peer_, longFrame + 2 * shortFrame, 20s);
   writer_.join();
-  EXPECT_TRUE(longOk_);
+  EXPECT_TRUE(long_ok_);
   ASSERT_EQ(got.size(), longFrame + 2 * shortFrame);
   size_t at = 0;
   for (uint8_t fill : {1, 2, 3}) {
@@ -303,7 +303,7 @@ TEST_F(IpcTransportWrite, AFailedWriteDropsWhatWasQueuedBehindIt) {
   close(peer_);
   peer_ = -1;
   writer_.join();
-  EXPECT_FALSE(longOk_);
+  EXPECT_FALSE(long_ok_);
   EXPECT_FALSE(IpcWriteFrame(t_, FilledMessage(10, 3)));
 }
 

@@ -55,7 +55,7 @@ TEST(TagStreamTest, HeadersEncodeLengthsAndTagNumbersAsBacnetDoes) {
     uint16_t tag;
     uint32_t length;
     Bytes bytes;
-    uint32_t readLength;  // as a read gives it back
+    uint32_t read_length;  // as a read gives it back
   } cases[] = {
       {TAG_UNSIGNED, 4, {0x24}, 4},
       {TAG_OCTET_STRING, 5, {0x65, 0x05}, 5},
@@ -85,7 +85,7 @@ TEST(TagStreamTest, HeadersEncodeLengthsAndTagNumbersAsBacnetDoes) {
     uint32_t length = 1;
     ASSERT_TRUE(TagCursorReadHeader(&cursor, &tag, &length)) << Hex(c.bytes);
     EXPECT_EQ(tag, c.tag) << Hex(c.bytes);
-    EXPECT_EQ(length, c.readLength) << Hex(c.bytes);
+    EXPECT_EQ(length, c.read_length) << Hex(c.bytes);
     EXPECT_EQ(cursor.remaining, 0u);
   }
   VectorSink sink;
@@ -117,7 +117,7 @@ TEST(TagStreamTest, HeadersThatCannotBeReadAreRefused) {
 TEST(TagStreamTest, IntegersTakeTheirShortestForm) {
   const struct {
     uint16_t tag;
-    bool isSigned;
+    bool is_signed;
     int64_t value;
     uint32_t n;
     Bytes bytes;
@@ -144,12 +144,12 @@ TEST(TagStreamTest, IntegersTakeTheirShortestForm) {
     for (uint32_t i = 0; i < 8; ++i)
       le[i] = uint8_t(uint64_t(c.value) >> (8 * i));
     Bytes out = Written(
-        [&](TagStreamWriter* w) { return TagStreamWriteInteger(w, c.n, le, c.tag, c.isSigned); });
+        [&](TagStreamWriter* w) { return TagStreamWriteInteger(w, c.n, le, c.tag, c.is_signed); });
     EXPECT_EQ(Hex(out), Hex(c.bytes)) << c.value;
     TagCursor cursor = Over(c.bytes);
     uint8_t back[8];
     std::memset(back, 0xA5, sizeof back);
-    ASSERT_TRUE(TagCursorReadInteger(&cursor, c.n, back, c.tag, c.isSigned)) << c.value;
+    ASSERT_TRUE(TagCursorReadInteger(&cursor, c.n, back, c.tag, c.is_signed)) << c.value;
     EXPECT_EQ(std::memcmp(back, le, c.n), 0) << c.value;
     EXPECT_EQ(back[c.n < 8 ? c.n : 7], c.n < 8 ? 0xA5 : le[7]);  // nothing past n bytes
     EXPECT_EQ(cursor.remaining, 0u);

@@ -429,7 +429,7 @@ struct Completed {
   CliTsm* tsm = nullptr;
   int status = -1;
   Bytes data;
-  int32_t stateDuringCall = -2;
+  int32_t state_during_call = -2;
 };
 Completed g_completed;
 
@@ -437,7 +437,7 @@ void RecordCompletion(CliTsm* tsm, int status, const TsmCliInfo* info) {
   g_completed.tsm = tsm;
   g_completed.status = status;
   g_completed.data.assign(info->data, info->data + info->length);
-  g_completed.stateDuringCall = TsmCliState(tsm);
+  g_completed.state_during_call = TsmCliState(tsm);
 }
 
 TEST_F(TsmlClientTest, AsyncHookCallsTheCompletionThenReleases) {
@@ -459,7 +459,7 @@ TEST_F(TsmlClientTest, AsyncHookCallsTheCompletionThenReleases) {
   EXPECT_EQ(g_completed.tsm, t);
   EXPECT_EQ(g_completed.status, IPC_STATUS_BACNET_ERROR);
   EXPECT_EQ(g_completed.data, (Bytes{0x91, 0x02, 0x91, 0x20}));
-  EXPECT_EQ(g_completed.stateDuringCall, CLI_ALLOCATED);
+  EXPECT_EQ(g_completed.state_during_call, CLI_ALLOCATED);
   EXPECT_EQ(TsmCliState(t), TSM_NOT_IN_USE);
   TsmlConfParamFree(context);
 }
@@ -470,11 +470,11 @@ namespace {
 
 struct CapCase {
   const char* name;
-  uint32_t maxSegs;      // Cli\Max_Seg_Accepted
-  uint32_t requestSegs;  // 0, or the request's own segments accepted
-  uint32_t request;      // bytes of the request's payload
-  uint32_t answer;       // bytes of the confirmation's payload
-  int status;            // of the send
+  uint32_t max_segs;      // Cli\Max_Seg_Accepted
+  uint32_t request_segs;  // 0, or the request's own segments accepted
+  uint32_t request;       // bytes of the request's payload
+  uint32_t answer;        // bytes of the confirmation's payload
+  int status;             // of the send
 };
 
 class TsmlFrameCapTest : public TsmlClientTest, public ::testing::WithParamInterface<CapCase> {};
@@ -485,12 +485,12 @@ class TsmlFrameCapTest : public TsmlClientTest, public ::testing::WithParamInter
 TEST_P(TsmlFrameCapTest, FramesFollowTheConfiguredSegments) {
   TestDeadline deadline(std::chrono::seconds(60));
   const CapCase& k = GetParam();
-  TsmlConfigActive()->Max_Seg_Accepted = k.maxSegs;
+  TsmlConfigActive()->Max_Seg_Accepted = k.max_segs;
   Open();
   Script(IPC_OUTCOME_OK, Bytes(k.answer, 0x55));
   LinkAddress dest = Device(1);
-  CommParams p = CommMask(k.requestSegs ? uint32_t(COMM_MAX_SEGS_ACCEPTED) : 0u);
-  p.max_segs_accepted = k.requestSegs;
+  CommParams p = CommMask(k.request_segs ? uint32_t(COMM_MAX_SEGS_ACCEPTED) : 0u);
+  p.max_segs_accepted = k.request_segs;
   CliTsm* t = nullptr;
   ASSERT_EQ(TsmCliAllocConfirmed(ReadPropertyTo(&dest, &p), false, 1, &t, nullptr), IPC_STATUS_OK);
   PduDesc d{};

@@ -134,9 +134,9 @@ struct FailCase {
   const char* name;
   std::function<void(VmdBehaviour*)> tune;
   int status;
-  uint32_t apduLength = 0;
-  bool refuseHooks = false;  // the interface layer cannot install its hooks
-  const char* logged = "";   // a line that says why, where one is expected
+  uint32_t apdu_length = 0;
+  bool refuse_hooks = false;  // the interface layer cannot install its hooks
+  const char* logged = "";    // a line that says why, where one is expected
 };
 
 bool RefuseHooks() { return false; }
@@ -149,10 +149,10 @@ class TsmlStartFailTest : public TsmlDaemonTest, public ::testing::WithParamInte
 TEST_P(TsmlStartFailTest, FailsAndUnwinds) {
   TestDeadline deadline(std::chrono::seconds(60));
   StartDaemon(GetParam().tune);
-  TsmlConfigActive()->Apdu_Length = GetParam().apduLength;
+  TsmlConfigActive()->Apdu_Length = GetParam().apdu_length;
   uint32_t threads = OsaStatGet(OSA_STAT_THREADS);
   DebugCapture capture;
-  EXPECT_EQ(TsmlOpen(0, GetParam().refuseHooks ? &kRefusingBinding : nullptr), GetParam().status);
+  EXPECT_EQ(TsmlOpen(0, GetParam().refuse_hooks ? &kRefusingBinding : nullptr), GetParam().status);
   if (*GetParam().logged) {
     EXPECT_GE(capture.Count(GetParam().logged), 1u) << GetParam().logged;
   }
@@ -261,9 +261,9 @@ enum class Daemon {
 
 struct ProbeCase {
   const char* name;
-  const char* connIpc;  // "" keeps the default
-  Daemon daemon;        // a velmorad of the directory
-  bool olderService;
+  const char* conn_ipc;  // "" keeps the default
+  Daemon daemon;         // a velmorad of the directory
+  bool older_service;
   int status;
   const char* logged;  // "%s" is the test's directory
 };
@@ -299,15 +299,15 @@ TEST_P(TsmlProbeTest, FailedConnectionSaysWhereItLooked) {
       FAIL() << "velmorad does not listen: " << ReadTextFile(log);
     }
   }
-  if (*k.connIpc) {
-    ASSERT_TRUE(SetCfgString("Tsml\\ConnIPC", k.connIpc));
+  if (*k.conn_ipc) {
+    ASSERT_TRUE(SetCfgString("Tsml\\ConnIPC", k.conn_ipc));
   }
   // A file nobody holds is what a dead service left: it is no service.
   int stale = ::open((dir_ + "/" + kOlderServiceObject).c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(stale, 0);
   ::close(stale);
   std::unique_ptr<OlderService> older;
-  if (k.olderService) {
+  if (k.older_service) {
     older = std::make_unique<OlderService>(dir_);
     ASSERT_TRUE(older->held());
   }

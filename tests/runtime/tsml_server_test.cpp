@@ -110,9 +110,9 @@ TEST_F(TsmlServerTest, MultiServicesGoToTheirOwnQueue) {
 struct BadRequest {
   const char* name;
   uint8_t service;
-  uint32_t maxApdu;
-  uint32_t maxSegs;
-  uint16_t localNet = 0;  // the network at which the request arrived
+  uint32_t max_apdu;
+  uint32_t max_segs;
+  uint16_t local_net = 0;  // the network at which the request arrived
 };
 
 class TsmlBadRequestTest : public TsmlServerTest,
@@ -123,11 +123,11 @@ TEST_P(TsmlBadRequestTest, EndsTheLink) {
   Open();
   VmdIncoming in = VmdIncomingDefaults(server_);
   in.params.service = GetParam().service;
-  in.params.max_apdu = GetParam().maxApdu;
-  in.params.max_segs = GetParam().maxSegs;
-  if (GetParam().localNet) {
+  in.params.max_apdu = GetParam().max_apdu;
+  in.params.max_segs = GetParam().max_segs;
+  if (GetParam().local_net) {
     in.params.local.net_present = 1;
-    in.params.local.net = GetParam().localNet;
+    in.params.local.net = GetParam().local_net;
   }
   uint32_t index = 0, id = 0;
   ASSERT_TRUE(VmdSendConfirmed(server_, 0, in, &index, &id));

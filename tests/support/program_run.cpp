@@ -130,10 +130,10 @@ StartedProgram::StartedProgram(const std::string& program, const std::string& di
                                const std::vector<std::string>& args) {
   static std::atomic<int> runs{0};
   const std::string name = program.substr(program.rfind('/') + 1);
-  outPath_ = dir + "/" + name + "-" + std::to_string(++runs) + ".out";
-  errPath_ = dir + "/" + name + ".err";
-  errStart_ = ReadTextFile(errPath_).size();
-  pid_ = Spawn(program, args, dir, outPath_, errPath_);
+  out_path_ = dir + "/" + name + "-" + std::to_string(++runs) + ".out";
+  err_path_ = dir + "/" + name + ".err";
+  err_start_ = ReadTextFile(err_path_).size();
+  pid_ = Spawn(program, args, dir, out_path_, err_path_);
 }
 
 StartedProgram::~StartedProgram() {
@@ -142,13 +142,13 @@ StartedProgram::~StartedProgram() {
   waitpid(pid_, nullptr, 0);
 }
 
-std::string StartedProgram::Output() const { return ReadTextFile(outPath_); }
+std::string StartedProgram::Output() const { return ReadTextFile(out_path_); }
 
 ProgramRun StartedProgram::Finish() {
   const int status = pid_ > 0 ? WaitExit(pid_) : -1;
   pid_ = -1;
-  const std::string err = ReadTextFile(errPath_);
-  return {status, ReadTextFile(outPath_), err.size() > errStart_ ? err.substr(errStart_) : ""};
+  const std::string err = ReadTextFile(err_path_);
+  return {status, ReadTextFile(out_path_), err.size() > err_start_ ? err.substr(err_start_) : ""};
 }
 
 Velmorad::Velmorad(const std::string& dir, const std::string& siteText,

@@ -47,9 +47,9 @@ class StartedProgram {
 
  private:
   pid_t pid_ = -1;
-  std::string outPath_;
-  std::string errPath_;
-  size_t errStart_ = 0;
+  std::string out_path_;
+  std::string err_path_;
+  size_t err_start_ = 0;
 };
 
 // velmorad serving `dir`/velmora with a site file (and `options` besides),

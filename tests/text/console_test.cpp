@@ -12,13 +12,13 @@ namespace {
 
 TEST(Banner, YearsOfTheNotice) {
   struct Case {
-    int firstYear;
+    int first_year;
     const char* years;
   };
   constexpr Case kCases[] = {{2013, "2013 "}, {2005, "2005-2013 "}, {2003, "2003-2013 "}};
   for (const Case& c : kCases) {
     testing::internal::CaptureStdout();
-    int n = PrintBanner("QUELON", c.firstYear);
+    int n = PrintBanner("QUELON", c.first_year);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(n, int(out.size()));
     const std::string head = "QUELON 6.2-13  (Build: Oct 26 2013)\n";
@@ -26,7 +26,7 @@ TEST(Banner, YearsOfTheNotice) {
     std::string notice = out.substr(head.size());
     EXPECT_NE(notice.find(c.years), std::string::npos) << notice;
     EXPECT_EQ(notice.find('\n'), notice.size() - 2) << "one notice line, then an empty line";
-    if (c.firstYear == 2013) {
+    if (c.first_year == 2013) {
       EXPECT_EQ(notice.find("-2013"), std::string::npos);
     }
   }

@@ -11,7 +11,7 @@ namespace {
 
 struct RowFacts {
   int32_t row;
-  uint32_t count, firstProprietary, limit;
+  uint32_t count, first_proprietary, limit;
   const char* first;  // name of value 0 (NULL: none)
   const char* last;   // name of value count - 1
   const char* unknown;
@@ -97,7 +97,7 @@ TEST(EnumNames, RowsMatchTheirListsAndFallbacks) {
   for (const RowFacts& f : kRows) {
     SCOPED_TRACE("row " + std::to_string(f.row));
     EXPECT_EQ(VelmoraEnumNameCount(f.row), f.count);
-    EXPECT_EQ(VelmoraEnumFirstProprietary(f.row), f.firstProprietary);
+    EXPECT_EQ(VelmoraEnumFirstProprietary(f.row), f.first_proprietary);
     EXPECT_EQ(VelmoraEnumLimit(f.row), f.limit);
     EXPECT_EQ(VelmoraEnumMaxValue(f.row), f.limit ? f.limit - 1 : f.count - 1);
     const EnumNameTable& t = VelmoraEnumNames[f.row];
@@ -119,8 +119,8 @@ TEST(EnumNames, RowsMatchTheirListsAndFallbacks) {
     }
     if (f.reserved) {
       EXPECT_STREQ(VelmoraEnumValueName(f.row, f.count), f.reserved);
-      EXPECT_STREQ(VelmoraEnumValueName(f.row, f.firstProprietary - 1), f.reserved);
-      EXPECT_STREQ(VelmoraEnumValueName(f.row, f.firstProprietary), f.proprietary);
+      EXPECT_STREQ(VelmoraEnumValueName(f.row, f.first_proprietary - 1), f.reserved);
+      EXPECT_STREQ(VelmoraEnumValueName(f.row, f.first_proprietary), f.proprietary);
       EXPECT_STREQ(VelmoraEnumValueName(f.row, f.limit - 1), f.proprietary);
       EXPECT_STREQ(VelmoraEnumValueName(f.row, f.limit), f.unknown);
       EXPECT_TRUE(VelmoraEnumIsReserved(f.row, f.count));

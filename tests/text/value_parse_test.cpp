@@ -67,7 +67,7 @@ TEST(ValueKind, ClassifiesByTheFirstCharacters) {
 struct RoundTrip {
   const char* text;
   int32_t type;
-  uint32_t objectType = kAny;
+  uint32_t object_type = kAny;
   uint32_t property = 0x3FFFFF;
 };
 
@@ -105,10 +105,10 @@ TEST(ValueParse, ReadsBackWhatTheWriterWrites) {
   for (const RoundTrip& c : cases) {
     SCOPED_TRACE(c.text);
     Room room;
-    ASSERT_TRUE(ParseValueText(c.text, &room.v, c.objectType, c.property, 0));
+    ASSERT_TRUE(ParseValueText(c.text, &room.v, c.object_type, c.property, 0));
     EXPECT_EQ(room.v.type, c.type);
     EXPECT_EQ(room.v.count, 1u);
-    EXPECT_EQ(Written(room.v, c.objectType, c.property), c.text);
+    EXPECT_EQ(Written(room.v, c.object_type, c.property), c.text);
   }
 }
 
@@ -275,7 +275,7 @@ class ValueParseStarted : public PropertyQueryOpen {};
 // the writer prints it for that property; "-" for a refused text.
 struct PropertyCase {
   const char* text;
-  uint32_t objectType;
+  uint32_t object_type;
   uint32_t property;
   int32_t type;
   const char* written;
@@ -312,14 +312,14 @@ TEST_F(ValueParseStarted, TakesThePropertysDatatype) {
     SCOPED_TRACE(c.text);
     SCOPED_TRACE(c.property);
     Room room;
-    bool stored = ParseValueText(c.text, &room.v, c.objectType, c.property, 1);
+    bool stored = ParseValueText(c.text, &room.v, c.object_type, c.property, 1);
     ASSERT_EQ(stored, c.type != -1);
     if (!stored) {
       EXPECT_TRUE(room.Unchanged());
       continue;
     }
     EXPECT_EQ(room.v.type, c.type);
-    EXPECT_EQ(Written(room.v, c.objectType, c.property), c.written);
+    EXPECT_EQ(Written(room.v, c.object_type, c.property), c.written);
   }
 }
 

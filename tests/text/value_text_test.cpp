@@ -371,7 +371,7 @@ TEST(ValueText, QuotedTextListQuotesEachTextAsItIs) {
 
 TEST(ValueText, EnumerationRowsOfProperties) {
   const struct {
-    uint32_t objectType, property;
+    uint32_t object_type, property;
     int32_t row;
   } cases[] = {
       {0, 0, 9},    {8, 2, 5},     {3, 85, 6},   {4, 87, 6},    {5, 104, 6},  {0, 85, 41},
@@ -380,8 +380,8 @@ TEST(ValueText, EnumerationRowsOfProperties) {
       {0, 78, 4},   {0, 79, 3},    {8, 96, 3},   {30, 235, 35}, {0, 236, 41}, {0, 0x3FFFFF, 41},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(VelmoraEnumForProperty(c.objectType, c.property), c.row)
-        << c.objectType << "/" << c.property;
+    EXPECT_EQ(VelmoraEnumForProperty(c.object_type, c.property), c.row)
+        << c.object_type << "/" << c.property;
   EXPECT_EQ(VelmoraEnumForObjectValue(1023), 41);
 }
 

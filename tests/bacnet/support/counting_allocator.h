@@ -14,7 +14,7 @@ struct CountingAllocator {
   std::vector<uint32_t> sizes;  // of every block handed out
   int frees = 0;
   int live = 0;
-  bool guardsIntact = true;  // checked when a block is freed
+  bool guards_intact = true;  // checked when a block is freed
 
   CountingAllocator();
   ~CountingAllocator();

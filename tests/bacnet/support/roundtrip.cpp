@@ -173,7 +173,7 @@ void ExpectListRoundTrip(int32_t code, const std::vector<const RoundTripValue*>&
   ASSERT_EQ(EncodeValue(&v, &again), ASN_OK);
   EXPECT_EQ(again, octets);
   EXPECT_TRUE(VelmoraAnyValueFree(a.get(), &v));
-  EXPECT_TRUE(a.guardsIntact);
+  EXPECT_TRUE(a.guards_intact);
 
   GuardedBuffer own(size);
   if (size > 1) {  // a record with no room at all only asks

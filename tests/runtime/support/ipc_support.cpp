@@ -119,13 +119,13 @@ IpcTestListener::IpcTestListener(bool tcp) {
       fd_ = -1;
       return;
     }
-    connName_ = "tcp:127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    conn_name_ = "tcp:127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
     return;
   }
   if (dir_.path().empty()) return;
   path_ = dir_.File("link");
   setenv("VELMORA_PIPE_DIR", dir_.path().c_str(), 1);
-  connName_ = "\\\\.\\pipe\\link";
+  conn_name_ = "\\\\.\\pipe\\link";
   fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;

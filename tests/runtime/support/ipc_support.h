@@ -43,7 +43,7 @@ class IpcTestListener {
   IpcTestListener(const IpcTestListener&) = delete;
   IpcTestListener& operator=(const IpcTestListener&) = delete;
 
-  const std::string& ConnName() const { return connName_; }
+  const std::string& ConnName() const { return conn_name_; }
   // Accepts one connection within the deadline; -1 on failure.
   int Accept(std::chrono::milliseconds deadline);
   bool ok() const { return fd_ >= 0; }
@@ -52,5 +52,5 @@ class IpcTestListener {
   int fd_ = -1;
   TempDir dir_;  // of the local socket
   std::string path_;
-  std::string connName_;
+  std::string conn_name_;
 };
