@@ -221,12 +221,14 @@ namespace {
 // every link is counted once as closed or lost, and the daemon still serves.
 TEST_F(Robustness, HooksRaceWithLinksComingAndGoing) {
   std::atomic<bool> done{false};
+  std::atomic<uint64_t> connected{0};
   std::vector<std::thread> clients;
   for (int t = 0; t < 4; ++t) {
     clients.emplace_back([&, t] {
       for (int i = 0; i < 25; ++i) {
         RawClient c;
         if (!RawConnectUnix(&c, VmdSocketPath(server_))) continue;
+        ++connected;
         if (Register(&c).size() != 28) continue;
         RawSendFrame(&c, Message(IPC_KIND_UNCONF_REQUEST, 0, Bytes{uint8_t(i)}));
         Bytes r;
@@ -259,6 +261,10 @@ TEST_F(Robustness, HooksRaceWithLinksComingAndGoing) {
   done = true;
   poker.join();
   VmdSetBehaviour(server_, VmdBehaviour{});
+  // A client whose registration went unanswered in time has left a link
+  // the listener may not have accepted yet (none is refused: far below the
+  // link cap).
+  ASSERT_TRUE(WaitUntil([&] { return VmdGetStats(server_).accepted >= connected.load(); }));
   uint32_t accepted = uint32_t(VmdGetStats(server_).accepted);
   for (uint32_t id = 1; id <= accepted; ++id)
     ASSERT_TRUE(VmdWaitEnded(server_, id, kWaitMs)) << id;
