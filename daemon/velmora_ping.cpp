@@ -170,14 +170,21 @@ int PingDaemon(const char* given) {
 
 int main(int argc, char** argv) {
   const char* given = argc > 1 ? argv[1] : nullptr;
-  if (argc > 2 || (given && (!strcmp(given, "--help") || !strcmp(given, "-h")))) {
-    printf(
-        "Usage: velmora-ping [CONNECTION-NAME]\n"
-        "Registers with the daemon that the library's programs reach (the name in the\n"
-        "configuration store's %s, default %s), or with the one at\n"
-        "CONNECTION-NAME, prints its answer and disconnects.\n",
-        TSML_CONN_IPC_PATH, IPC_DEFAULT_CONN_NAME);
-    return argc > 2 ? 2 : 0;
+  const bool help = given && (!strcmp(given, "--help") || !strcmp(given, "-h"));
+  // No connection name starts with '-': one that does is a mistyped option.
+  const bool unknown = given && given[0] == '-' && !help;
+  if (help || unknown || argc > 2) {
+    if (unknown) fprintf(stderr, "velmora-ping: unknown option '%s'\n", given);
+    if (!unknown && argc > 2)
+      fprintf(stderr, "velmora-ping: argument '%s' not taken: one connection name at most\n",
+              argv[2]);
+    fprintf(help ? stdout : stderr,
+            "Usage: velmora-ping [CONNECTION-NAME]\n"
+            "Registers with the daemon that the library's programs reach (the name in the\n"
+            "configuration store's %s, default %s), or with the one at\n"
+            "CONNECTION-NAME, prints its answer and disconnects.\n",
+            TSML_CONN_IPC_PATH, IPC_DEFAULT_CONN_NAME);
+    return help ? 0 : 2;
   }
   PlatLock* osaLock = OsaInit();
   if (osaLock == nullptr) {

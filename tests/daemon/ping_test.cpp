@@ -123,6 +123,35 @@ TEST(Ping, StallAnywhereEndsByTheTimeOut) {
   }
 }
 
+// A slip on the command line is named on standard error with the usage and
+// exit 2, and reaches no daemon; the usage asked for goes to standard output.
+TEST(Ping, CommandLineSlipsAreNamed) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  TempDir temp;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string said;  // standard error's first line
+  } cases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"-v"}, 2, "velmora-ping: unknown option '-v'"},
+      {{"--verbose", "x"}, 2, "velmora-ping: unknown option '--verbose'"},
+      {{"a", "b"}, 2, "velmora-ping: argument 'b' not taken: one connection name at most"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = CommandLine("velmora-ping", c.args);
+    ProgramRun r = RunProgram(kPing, temp.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << shown;
+    const std::string usage = c.status == 0 ? r.out : r.err;
+    EXPECT_NE(usage.find("Usage: velmora-ping [CONNECTION-NAME]\n"), std::string::npos) << shown;
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "") << shown;
+      EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.said) << shown;
+    }
+  }
+}
+
 class PingDaemon : public DaemonTest {};
 
 TEST_F(PingDaemon, AnswersAndDisconnects) {
