@@ -96,6 +96,17 @@ void Wait(int fd, int* spins) {
   poll(&p, 1, 1);
 }
 
+// Waits until the link has ended and its threads are joined: nothing of
+// it may still run during the next input, whose leak check would find the
+// reader's last allocations in flight.
+void WaitGone(uint32_t link, Clock::time_point end) {
+  Require(VmdWaitEnded(g_server, link, 20000));
+  while (VmdGetStats(g_server).link_threads != 0) {
+    Require(Clock::now() < end);
+    std::this_thread::yield();
+  }
+}
+
 // A client that registers and reads a value gets both answers.
 void Served() {
   int fd = Socket();
@@ -121,9 +132,7 @@ void Served() {
   Require(IpcGet16(got, 6) == 0);  // registered
   Require(IpcGet16(got, 4 + IPC_REGISTER_REPLY_MIN + 4) == IPC_KIND_GET_VALUE_ALL);
   close(fd);
-  // Nothing of it may still run during the next input (the leak check
-  // counts every thread's allocations).
-  Require(VmdWaitEnded(g_server, link, 20000));
+  WaitGone(link, Clock::now() + kDeadline);
 }
 
 }  // namespace
@@ -146,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FuzzFeedStart(-1, {});
   close(fd);
+  WaitGone(link, end);
   if (link % 64 == 0) Served();
   return 0;
 }
