@@ -259,47 +259,57 @@ bool GetCfgDword(const char* path, uint32_t* result, uint32_t def) {
   return true;
 }
 
+namespace {
+
+// A setting the library reads, as the store holds it.
+struct Setting {
+  std::vector<unsigned char> data;
+  std::string place;  // file and line
+  bool present = false;
+};
+
+// True when the setting is absent or of the type the library reads it as
+// (s->present tells which); false, refused with its place, otherwise.
+bool ReadSetting(const char* path, uint32_t type, uint32_t size, Setting* s) {
+  uint32_t found = PLAT_REG_NONE;
+  const PlatRegStatus status = ReadValue(path, &s->data, &found, &s->place);
+  if (status == PLAT_ERROR_FILE_NOT_FOUND) return true;
+  if (status != PLAT_ERROR_SUCCESS) return RefuseSetting(status, s->place, path, "");
+  if (found != type || (type == PLAT_REG_DWORD && s->data.size() != 4)) {
+    return RefuseSetting(status, s->place, path,
+                         "expected " + OsaRegTypeText(type, size) + ", found " +
+                             OsaRegTypeText(found, static_cast<uint32_t>(s->data.size())));
+  }
+  s->present = true;
+  return true;
+}
+
+}  // namespace
+
 bool GetCfgDwordSetting(const char* path, uint32_t* result, uint32_t def, uint32_t least,
                         uint32_t most) {
   if (!path || !result) return false;
   *result = def;
-  std::vector<unsigned char> data;
-  uint32_t type = PLAT_REG_NONE;
-  std::string place;
-  const PlatRegStatus status = ReadValue(path, &data, &type, &place);
-  if (status == PLAT_ERROR_FILE_NOT_FOUND) return true;
-  if (status != PLAT_ERROR_SUCCESS) return RefuseSetting(status, place, path, "");
-  if (type != PLAT_REG_DWORD || data.size() != 4) {
-    return RefuseSetting(status, place, path,
-                         "expected " + OsaRegTypeText(PLAT_REG_DWORD, 4) + ", found " +
-                             OsaRegTypeText(type, static_cast<uint32_t>(data.size())));
-  }
-  const uint32_t value = uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
-                         uint32_t{data[3]} << 24;
+  Setting s;
+  if (!ReadSetting(path, PLAT_REG_DWORD, 4, &s)) return false;
+  if (!s.present) return true;
+  const uint32_t value = uint32_t{s.data[0]} | uint32_t{s.data[1]} << 8 |
+                         uint32_t{s.data[2]} << 16 | uint32_t{s.data[3]} << 24;
   if (value < least || value > most) {
     char problem[96];
     snprintf(problem, sizeof problem,
              "dword:%08" PRIx32 " (%" PRIu32 ") is out of range (expected %" PRIu32 " to %" PRIu32
              ")",
              value, value, least, most);
-    return RefuseSetting(status, place, path, problem);
+    return RefuseSetting(PLAT_ERROR_SUCCESS, s.place, path, problem);
   }
   *result = value;
   return true;
 }
 
 bool CheckCfgString(const char* path) {
-  if (!path) return false;
-  std::vector<unsigned char> data;
-  uint32_t type = PLAT_REG_NONE;
-  std::string place;
-  const PlatRegStatus status = ReadValue(path, &data, &type, &place);
-  if (status == PLAT_ERROR_FILE_NOT_FOUND) return true;
-  if (status != PLAT_ERROR_SUCCESS) return RefuseSetting(status, place, path, "");
-  if (type == PLAT_REG_SZ) return true;
-  return RefuseSetting(status, place, path,
-                       "expected " + OsaRegTypeText(PLAT_REG_SZ, 0) + ", found " +
-                           OsaRegTypeText(type, static_cast<uint32_t>(data.size())));
+  Setting s;
+  return path && ReadSetting(path, PLAT_REG_SZ, 0, &s);
 }
 
 std::string OsaRegTypeText(uint32_t type, uint32_t size) {
