@@ -587,12 +587,16 @@ TEST_F(RegistryTest, ReadersNeverSeeAPartialFile) {
   PlatRegCloseKey(key);
 }
 
-// A store of the value K\\v = n after some comment lines, as another
-// program writes it.
+// A store of the value K\\v = n after a long comment, as another program
+// writes it. One comment line, not many: a rewrite caught cut exactly at a
+// line end cannot be told from a whole store, and a writer may stop for a
+// while at any point its write was cut at (not only where the test cuts
+// it), so the store has as few line ends as it can.
 std::string StoreOf(uint32_t n) {
-  std::string text;
+  std::string text = ";";
   for (int i = 0; i < 200; ++i)
-    text += "; a line of comment, as a hand-written store has them\n";
+    text += " a part of a long comment, as a hand-written store may have";
+  text += "\n";
   char value[32];
   snprintf(value, sizeof value, "\"v\"=dword:%08x\n", n);
   return text + "[K]\n" + value;
