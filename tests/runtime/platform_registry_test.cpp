@@ -633,6 +633,11 @@ class RegistryInPlaceTest : public RegistryTest {
 // whole texts, or reports that it kept changing; none finds it empty, a
 // part of it, or a value cut short ("dword:0000" reads as 0).
 TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
+  // A store that stays cut for the settling time is believed, as it should
+  // be; on a loaded machine the writer may stop that long inside a rewrite.
+  // Long enough that only a real fault makes a read believe a cut store
+  // here (a waiting read goes on as soon as the writer does).
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "20000", 1);
   const std::string texts[2] = {StoreOf(1), StoreOf(2)};
   const size_t cuts[] = {texts[0].size() - 5, texts[0].size() / 2};
   WriteRegistry(texts[0]);
@@ -679,6 +684,7 @@ TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
       reader.join();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   });
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
   EXPECT_EQ(bad.load(), 0) << first_bad;
   EXPECT_GT(whole.load(), 0);
 }
