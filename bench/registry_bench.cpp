@@ -17,12 +17,12 @@
 #include <bit>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "runtime/osa/osa.h"
 #include "runtime/platform/plat_regfile.h"
 #include "runtime/platform/plat_registry.h"
 #include "runtime/tsml/tsml_config.h"
+#include "tests/support/colliding_names.h"
 
 namespace {
 
@@ -95,33 +95,15 @@ std::string ManySections(int64_t sections) {
   return text;
 }
 
-// The name hash the store's index once had: FNV-1a of the folded name,
-// seeded by the owner's number, the same in every process.
-uint64_t FixedNameHash(uint32_t owner, std::string_view name) {
-  uint64_t h = 0xcbf29ce484222325ull ^ (owner * 0x9e3779b97f4a7c15ull);
-  for (char c : name) {
-    const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    h = (h ^ static_cast<unsigned char>(lower)) * 0x100000001b3ull;
-  }
-  return h ^ (h >> 31);
-}
-
-// One section (key number 1) of n value names whose fixed hash falls into
-// the first sixteenth of the slots that the index of n values had.
+// One section (key number 1) of n value names whose old fixed hash falls
+// into the first sixteenth of the slots that the index of n values had.
 std::string CraftedNames(int64_t names) {
   const auto count = static_cast<uint64_t>(names);
   // Its values and the library's two.
   const uint64_t slots = std::bit_ceil(2 * (count + 2) + 2);
   std::string text = "[Crafted]\n";
-  char name[24];
-  for (uint64_t n = 0, found = 0; found < count; ++n) {
-    snprintf(name, sizeof name, "v%llx", static_cast<unsigned long long>(n));
-    if ((FixedNameHash(1, name) & (slots - 1)) >= count / 16) continue;
-    text += '"';
-    text += name;
-    text += "\"=dword:1\n";
-    ++found;
-  }
+  for (const std::string& name : CollidingNames(1, count, slots, count / 16))
+    text += '"' + name + "\"=dword:1\n";
   return text;
 }
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/written_to.h"
 #include "tests/text/support/args.h"
 
 namespace {
@@ -232,14 +232,10 @@ TEST(LongOptions, SkippedArgumentsAreNamed) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     Args a(c.line);
-    char* text = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    ASSERT_NE(out, nullptr);
-    const uint32_t count = OptionReportSkipped(out, a.v(), a.argc(), kRows, std::size(kRows));
-    std::fclose(out);
-    const std::string lines(text, size);
-    std::free(text);
+    uint32_t count = 0;
+    const std::string lines = WrittenTo([&](std::FILE* out) {
+      count = OptionReportSkipped(out, a.v(), a.argc(), kRows, std::size(kRows));
+    });
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(count, size_t(std::count(lines.begin(), lines.end(), '\n')));
   }

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/written_to.h"
 #include "tests/text/support/args.h"
 
 namespace {
@@ -267,14 +267,9 @@ TEST(CmdLine, SkippedArgumentsAreNamed) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     Args a(c.line);
-    char* text = nullptr;
-    size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    ASSERT_NE(out, nullptr);
-    const uint32_t count = CmdLineReportSkipped(out, a.argc(), a.v(), rows, 4);
-    std::fclose(out);
-    const std::string lines(text, size);
-    std::free(text);
+    uint32_t count = 0;
+    const std::string lines = WrittenTo(
+        [&](std::FILE* out) { count = CmdLineReportSkipped(out, a.argc(), a.v(), rows, 4); });
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(count, size_t(std::count(lines.begin(), lines.end(), '\n')));
   }
