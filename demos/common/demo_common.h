@@ -1,7 +1,9 @@
 // What the demo clients (pexil, morbane, zel) share: writing a value and a
 // device's banner line, starting the library, an allocator over the C heap,
 // and the options and pass loop of the clients that discover devices. Plain
-// functions on the library's records; everything prints to standard output.
+// functions on the library's records; what they print goes to standard
+// output or the stream given. The output kept whole when an interrupt ends
+// it: demo_output.h.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +32,10 @@ bool DemoWriteValue(std::FILE* out, char* text, uint32_t room, const VelmoraAnyV
                     uint32_t objectType, uint32_t property, int32_t arrayIndex,
                     uint8_t showNumbers);
 
-// The whole value of a property to standard output, first tried in a
-// buffer of DEMO_VALUE_ROOM bytes (DemoWriteValue).
-void PrintValue(const VelmoraAnyValue* value, uint32_t objectType, uint32_t property,
-                uint8_t showNumbers);
+// The whole value of a property on out, first tried in a buffer of
+// DEMO_VALUE_ROOM bytes (DemoWriteValue).
+void PrintValue(std::FILE* out, const VelmoraAnyValue* value, uint32_t objectType,
+                uint32_t property, uint8_t showNumbers);
 
 // ---- storage for results of unknown size ---------------------------------------
 
@@ -54,8 +56,8 @@ inline constexpr uint32_t DEMO_BANNER_ROOM = 128;
 // characters written, 0 when it does not fit or a record is missing.
 uint32_t DemoDeviceBannerToString(char* destination, uint32_t room, uint32_t instance,
                                   const VelmoraAddress* address);
-// The banner line to standard output.
-void PrintDeviceBanner(uint32_t instance, const VelmoraAddress* address);
+// The banner line on out.
+void PrintDeviceBanner(std::FILE* out, uint32_t instance, const VelmoraAddress* address);
 
 // The Who-Is destination of a network number's low 16 bits: 0 the local
 // broadcast, 0xFFFF (also -1) the global broadcast, any other the remote

@@ -28,10 +28,10 @@ bool DemoWriteValue(std::FILE* out, char* text, uint32_t room, const VelmoraAnyV
   return true;
 }
 
-void PrintValue(const VelmoraAnyValue* value, uint32_t objectType, uint32_t property,
-                uint8_t showNumbers) {
+void PrintValue(std::FILE* out, const VelmoraAnyValue* value, uint32_t objectType,
+                uint32_t property, uint8_t showNumbers) {
   char text[DEMO_VALUE_ROOM];
-  DemoWriteValue(stdout, text, sizeof text, value, objectType, property, -1, showNumbers);
+  DemoWriteValue(out, text, sizeof text, value, objectType, property, -1, showNumbers);
 }
 
 uint32_t DemoDeviceBannerToString(char* destination, uint32_t room, uint32_t instance,
@@ -52,9 +52,9 @@ uint32_t DemoDeviceBannerToString(char* destination, uint32_t room, uint32_t ins
   return TextBufferClose(&b);
 }
 
-void PrintDeviceBanner(uint32_t instance, const VelmoraAddress* address) {
+void PrintDeviceBanner(std::FILE* out, uint32_t instance, const VelmoraAddress* address) {
   char text[DEMO_BANNER_ROOM];
-  if (DemoDeviceBannerToString(text, sizeof text, instance, address)) std::fputs(text, stdout);
+  if (DemoDeviceBannerToString(text, sizeof text, instance, address)) std::fputs(text, out);
 }
 
 bool DemoWhoIsDestination(VelmoraAddress* destination, int32_t network) {

@@ -7,8 +7,8 @@
 
 #include "bacnet/records_hooks.h"
 #include "demos/common/demo_common.h"
+#include "demos/common/demo_output.h"
 #include "demos/morbane/morbane.h"
-#include "demos/morbane/object_output.h"
 #include "runtime/apil/velmora.h"
 #include "runtime/platform/plat_time.h"
 #include "text/status_text.h"
@@ -137,13 +137,13 @@ VelmoraStatus DiscoverDevices(int32_t instance, int32_t network, int32_t wait) {
           DiscoveryNextAnswer(left < PLAT_INFINITE ? uint32_t(left) : PLAT_INFINITE - 1);
       if (!record) break;
       if (IsNewDevice(seen, record)) {
-        PrintDeviceBanner(record->instance, &record->address);
+        PrintDeviceBanner(stdout, record->instance, &record->address);
         std::printf("{\n");
-        ObjectOutputFlush();
+        DemoOutputFlush();
         DemoListAppendCopy(seen, record);
         DumpDeviceObjects(record);
         std::printf("}\n");
-        ObjectOutputFlush();
+        DemoOutputFlush();
       }
       std::free(record);
       ++answers;
@@ -153,6 +153,6 @@ VelmoraStatus DiscoverDevices(int32_t instance, int32_t network, int32_t wait) {
   VelmoraSetServiceHook(VELMORA_HOOK_I_AM, nullptr);
   DiscoveryEnd();
   DemoListFree(seen);
-  ObjectOutputFlush();
+  DemoOutputFlush();
   return status;
 }

@@ -8,8 +8,8 @@
 #include "bacnet/bacnet_enums.h"
 #include "bacnet/records_read.h"
 #include "demos/common/demo_common.h"
+#include "demos/common/demo_output.h"
 #include "demos/morbane/morbane.h"
-#include "demos/morbane/object_output.h"
 #include "demos/morbane/property_lists.h"
 #include "runtime/apil/velmora.h"
 #include "text/enum_names.h"
@@ -164,12 +164,12 @@ void DumpDeviceObjects(const DeviceRecord* record) {
     return;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    ObjectText text;
-    ObjectTextOpen(&text);
+    DemoOutputText text;
+    DemoOutputTextOpen(&text);
     if (!DumpObjectByReadMulti(record, &buffer[i], text.stream))
       DumpObjectByReadProperty(record, &buffer[i], text.stream);
     std::fputs(i + 1 < count ? ",\n\n" : "\n", text.stream);
-    ObjectTextWrite(&text);
+    DemoOutputTextWrite(&text);
   }
   std::free(buffer);
 }

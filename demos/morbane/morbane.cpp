@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "demos/common/demo_common.h"
+#include "demos/common/demo_output.h"
 #include "demos/morbane/morbane.h"
-#include "demos/morbane/object_output.h"
 #include "runtime/apil/velmora.h"
 #include "text/banner.h"
 #include "text/cmdline.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     return kExitBadPort;
   }
   // An interrupted dump keeps every object it wrote whole.
-  ObjectOutputGuard();
+  DemoOutputGuard();
   DemoCs* section = DemoCsCreate();
   if (!section) {
     std::printf("Cannot create Mutex\n");

@@ -59,7 +59,7 @@ VelmoraStatus ReadDeviceObjectList(const DeviceRecord* record, uint32_t* count,
                                    VelmoraObjectId* buffer, uint32_t capacity,
                                    VelmoraFailure* failure);
 // Every object of the device, each in braces, each written out whole as
-// it ends (object_output.h).
+// it ends (demo_output.h).
 void DumpDeviceObjects(const DeviceRecord* record);
 // Every property of the object by one ReadPropertyMultiple of all, on out;
 // false, with one line saying that the dump falls back and why, when that

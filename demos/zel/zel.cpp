@@ -2,7 +2,8 @@
 // handling fill its device images, and reads the present value and status
 // flags of every analog, binary and multi-state input and output of each
 // device with one ReadPropertyMultiple through object handles; a block per
-// device and per object. Passes repeat as often as asked.
+// device and per object. Passes repeat as often as asked, each written out
+// whole as it ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "bacnet/records.h"
 #include "bacnet/records_refs.h"
 #include "demos/common/demo_common.h"
+#include "demos/common/demo_output.h"
 #include "runtime/apil/velmora.h"
 #include "runtime/platform/plat_time.h"
 #include "text/banner.h"
@@ -76,21 +78,21 @@ void DeleteCreatedImages(const IoObject* objects, uint32_t count) {
 
 // A property the device answered with an error shows that error, not the
 // empty value record it leaves behind.
-void PrintElement(const VelmoraReadResult* element, uint32_t objectType) {
+void PrintElement(std::FILE* out, const VelmoraReadResult* element, uint32_t objectType) {
   const uint32_t property = VelmoraReadResultGetProperty(element);
-  std::printf("      %s : ", VelmoraEnumValueName(VELMORA_ENUM_PROPERTY, property));
+  std::fprintf(out, "      %s : ", VelmoraEnumValueName(VELMORA_ENUM_PROPERTY, property));
   if (!VelmoraReadResultIsSuccess(element)) {
     const VelmoraFailure failure{VELMORA_FAILURE_ERROR, VelmoraReadResultGetErrorClass(element),
                                  VelmoraReadResultGetErrorCode(element)};
-    VelmoraPrintStatus(VELMORA_STATUS_BACNET_ERROR, &failure, "Couldn't Read Property.");
+    VelmoraWriteStatus(out, VELMORA_STATUS_BACNET_ERROR, &failure, "Couldn't Read Property.");
     return;
   }
-  PrintValue(VelmoraReadResultGetValue(element), objectType, property, 0);
-  std::printf("\n");
+  PrintValue(out, VelmoraReadResultGetValue(element), objectType, property, 0);
+  std::fputs("\n", out);
 }
 
 // False when the result names no object: nothing is printed for it.
-bool PrintResult(const VelmoraReadMultiHandleResult* result) {
+bool PrintResult(std::FILE* out, const VelmoraReadMultiHandleResult* result) {
   const VelmoraObjectHandle handle = VelmoraReadMultiHandleResultGetHandle(result);
   VelmoraObjectId id{};
   if (!handle || !VelmoraGetObjectType(handle, &id.type) ||
@@ -98,20 +100,20 @@ bool PrintResult(const VelmoraReadMultiHandleResult* result) {
     return false;
   static char text[kIdTextRoom];
   VelmoraObjectIdToString(text, kIdTextRoom, &id);
-  std::printf("   {\n      object-identifier : %s\n", text);
+  std::fprintf(out, "   {\n      object-identifier : %s\n", text);
   const uint32_t stored = VelmoraReadMultiHandleResultGetCount(result, VELMORA_RESULT_STORED);
   for (uint32_t e = 0; e < stored; ++e)
-    PrintElement(VelmoraReadMultiHandleResultGetResult(result, e), id.type);
+    PrintElement(out, VelmoraReadMultiHandleResultGetResult(result, e), id.type);
   return true;
 }
 
-void DumpIoObjects(VelmoraDeviceHandle device) {
+void DumpIoObjects(std::FILE* out, VelmoraDeviceHandle device) {
   VelmoraObjectId list[kListRoom];
   uint32_t total = 0;
   VelmoraFailure failure{};
   VelmoraStatus status = VelmoraReadObjectList(device, list, kListRoom, &total, &failure);
   if (status != VELMORA_STATUS_OK) {
-    VelmoraPrintStatus(status, &failure, "Couldn't Get Object List.");
+    VelmoraWriteStatus(out, status, &failure, "Couldn't Get Object List.");
     return;
   }
   static IoObject objects[kListRoom];
@@ -139,50 +141,54 @@ void DumpIoObjects(VelmoraDeviceHandle device) {
     ++count;
   }
   if (count == 0) {
-    std::printf("No I/O objects. Passing the device...\n");
+    std::fputs("No I/O objects. Passing the device...\n", out);
     return;
   }
   failure = VelmoraFailure{};
   status = VelmoraReadPropertyMultiple(device, requests, results, count, &failure, nullptr);
   if (status != VELMORA_STATUS_OK) {
-    VelmoraPrintStatus(status, &failure, "Couldn't ReadPropertyMultiple()");
+    VelmoraWriteStatus(out, status, &failure, "Couldn't ReadPropertyMultiple()");
     DeleteCreatedImages(objects, count);
     return;
   }
   for (uint32_t k = 0; k < count; ++k) {
-    if (PrintResult(&results[k])) std::printf(k + 1 < count ? "   },\n\n" : "   }\n");
+    if (PrintResult(out, &results[k])) std::fputs(k + 1 < count ? "   },\n\n" : "   }\n", out);
   }
   DeleteCreatedImages(objects, count);
 }
 
-void PrintDeviceInfo(VelmoraDeviceHandle device) {
+void PrintDeviceInfo(std::FILE* out, VelmoraDeviceHandle device) {
   uint32_t instance = 0;
   VelmoraAddress address{};
   VelmoraGetDeviceInstNum(device, &instance);
   VelmoraGetDeviceAddress(device, &address);
-  PrintDeviceBanner(instance, &address);
+  PrintDeviceBanner(out, instance, &address);
 }
 
 VelmoraStatus DiscoverAndDumpDevices(const DemoPassOptions* options, void*) {
+  // The pass is gathered and written at its end, so that a file or a pipe
+  // that an interrupt ends holds whole passes.
+  DemoOutputText pass;
+  DemoOutputTextOpen(&pass);
+  std::FILE* out = pass.stream;
   VelmoraAddress destination{};
   DemoWhoIsDestination(&destination, options->network);
   const int32_t instance = options->instance == 0 ? -1 : options->instance;
   const VelmoraStatus status = VelmoraWhoIs(&destination, instance, instance);
-  if (status != VELMORA_STATUS_OK) VelmoraPrintStatus(status, nullptr, "Who-Is Failed.");
+  if (status != VELMORA_STATUS_OK) VelmoraWriteStatus(out, status, nullptr, "Who-Is Failed.");
   PlatSleep(PlatTestWait(kWhoIsWaitEnv, kWhoIsWaitMs));
   VelmoraDeviceHandle devices[kMaxDevices];
   uint32_t total = 0;
   if (!VelmoraGetDeviceList(devices, kMaxDevices, &total))
-    std::printf("Couldn't Get Device List.\n");
-  if (total == 0) std::printf("No Devices Found.\n");
+    std::fputs("Couldn't Get Device List.\n", out);
+  if (total == 0) std::fputs("No Devices Found.\n", out);
   for (uint32_t i = 0; i < total && i < kMaxDevices; ++i) {
-    PrintDeviceInfo(devices[i]);
-    std::printf("{\n");
-    DumpIoObjects(devices[i]);
-    std::printf("}\n");
+    PrintDeviceInfo(out, devices[i]);
+    std::fputs("{\n", out);
+    DumpIoObjects(out, devices[i]);
+    std::fputs("}\n", out);
   }
-  // A pass shows as it ends, also in a file or a pipe.
-  std::fflush(stdout);
+  DemoOutputTextWrite(&pass);
   return VELMORA_STATUS_OK;
 }
 
@@ -195,6 +201,8 @@ int main(int argc, char** argv) {
   DemoPassOptionsDeclare(&options, 0, rows);
   CmdLineSetUsage(kUsage, sizeof kUsage - 1);
   if (!CmdLineParse(argc, argv, rows, DEMO_PASS_OPTION_COUNT)) return kExitOptions;
+  // An interrupted run keeps every pass it wrote whole.
+  DemoOutputGuard();
   const VelmoraStatus status = DemoInitLibrary(kMaxDevices, kMaxObjects, 0);
   if (status != VELMORA_STATUS_OK) return status;
   DemoRunPasses(&options, DiscoverAndDumpDevices, nullptr);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <optional>
@@ -19,15 +18,9 @@
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
+#include "tests/zel/support/zel_run.h"
 
 namespace {
-
-const std::string kZelProgram = VELMORA_BINARY_DIR "/demos/zel/zel";
-
-const std::string kBanner =
-    "ZEL 6.2-13  (Build: Oct 26 2013)\n"
-    "Copyright (C) 1998-2013 Velmora. All rights reserved.\n"
-    "\n";
 
 const std::string kUsage =
     "\n"
@@ -169,15 +162,6 @@ const std::string k2002 = Device(2002, "network number 5 at MAC Address = 0x14",
 
 std::string Shown(const std::vector<std::string>& args) { return CommandLine("zel", args); }
 
-// The simulated devices answer a Who-Is at once: zel waits half a second
-// for their I-Ams instead of the two seconds a user's network gets.
-class ShortWhoIsWait : public ::testing::Environment {
- public:
-  void SetUp() override { setenv("VELMORA_TEST_WHOIS_WAIT_MS", "500", 1); }
-};
-const ::testing::Environment* const kShortWhoIsWait =
-    ::testing::AddGlobalTestEnvironment(new ShortWhoIsWait);
-
 struct Case {
   std::vector<std::string> args;
   std::string printed;  // after the banner
@@ -193,7 +177,7 @@ class ZelE2e : public ::testing::Test {
   void Run(const Case& c) {
     ProgramRun r = RunProgram(kZelProgram, temp_.path(), c.args);
     EXPECT_EQ(r.status, c.status) << Shown(c.args);
-    EXPECT_OUTPUT(kBanner + c.printed, r.out);
+    EXPECT_OUTPUT(kZelBanner + c.printed, r.out);
   }
 
   TestDeadline deadline_{std::chrono::seconds(100)};
@@ -258,7 +242,7 @@ TEST(ZelWhoIs, AFailedWhoIsStillDumpsTheDevicesKnownFromEarlierPasses) {
   ASSERT_TRUE(daemon->ready()) << daemon->Log();
   const std::string banner = "\nFound (device, 7) on local network at MAC Address = 0x07\n\n";
   const std::string first =
-      kBanner + banner + "{\n" + Blocks({{"(binary-value,3)", "active", "(F,F,F,F)"}}) + "}\n";
+      kZelBanner + banner + "{\n" + Blocks({{"(binary-value,3)", "active", "(F,F,F,F)"}}) + "}\n";
   ProgramRun r{};
   std::thread run([&] { r = RunProgram(kZelProgram, temp.path(), {"-r2", "-d4"}); });
   const bool passed = WaitUntil([&] { return PrintedSoFar(temp.path()) == first; });
@@ -289,7 +273,7 @@ TEST(ZelDevices, DumpsFifteenDevicesOfMore) {
   ASSERT_TRUE(daemon.ready()) << daemon.Log();
   ProgramRun r = RunProgram(kZelProgram, temp.path(), {"-d0"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_OUTPUT(kBanner + expected, r.out);
+  EXPECT_OUTPUT(kZelBanner + expected, r.out);
 }
 
 // No daemon is needed: the command line is refused before the library
@@ -309,7 +293,7 @@ TEST(ZelOptions, UsageRefusedOptionsAndNoDaemon) {
   for (const Case& c : cases) {
     ProgramRun r = RunProgram(kZelProgram, temp.path(), c.args);
     EXPECT_EQ(r.status, c.status) << Shown(c.args);
-    EXPECT_EQ(r.out, kBanner + c.printed) << Shown(c.args);
+    EXPECT_EQ(r.out, kZelBanner + c.printed) << Shown(c.args);
   }
 }
 

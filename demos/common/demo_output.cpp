@@ -1,5 +1,5 @@
-// Whole objects on standard output, also when an interrupt ends the dump.
-#include "demos/morbane/object_output.h"
+// Whole pieces on standard output, also when an interrupt ends the program.
+#include "demos/common/demo_output.h"
 
 #include <signal.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-// Whether an object is being written, and whether a signal came meanwhile.
+// Whether a piece is being written, and whether a signal came meanwhile.
 enum WriteState : int {
   kIdle = 0,
   kWriting = 1,
@@ -50,7 +50,7 @@ void WriteWhole(const char* data, size_t size) {
 
 }  // namespace
 
-bool ObjectOutputGuard() {
+bool DemoOutputGuard() {
   for (int sig : kStopSignals) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) != 0) return false;
@@ -66,14 +66,14 @@ bool ObjectOutputGuard() {
   return true;
 }
 
-void ObjectTextOpen(ObjectText* text) {
+void DemoOutputTextOpen(DemoOutputText* text) {
   text->data = nullptr;
   text->size = 0;
   text->stream = open_memstream(&text->data, &text->size);
   if (!text->stream) text->stream = stdout;
 }
 
-void ObjectTextWrite(ObjectText* text) {
+void DemoOutputTextWrite(DemoOutputText* text) {
   if (text->stream == stdout) {
     WriteWhole(nullptr, 0);
     return;
@@ -87,4 +87,4 @@ void ObjectTextWrite(ObjectText* text) {
   text->size = 0;
 }
 
-void ObjectOutputFlush() { WriteWhole(nullptr, 0); }
+void DemoOutputFlush() { WriteWhole(nullptr, 0); }
