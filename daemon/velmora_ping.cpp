@@ -2,7 +2,8 @@
 // prints what the daemon answered, and disconnects. A quick check that a
 // daemon is there and speaks the link, through the library's own transport
 // and frame functions; by default the daemon that the library's programs
-// would reach, found as the library finds it.
+// would reach, found as the library finds it, after the settings the
+// library reads from the configuration store are checked as it checks them.
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/apil/velmora_status.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "runtime/ipc/ipc_msg.h"
 #include "runtime/ipc/ipc_name.h"
@@ -20,6 +22,7 @@
 #include "runtime/platform/plat_registry.h"
 #include "runtime/platform/plat_time.h"
 #include "runtime/tsml/tsml_config.h"
+#include "text/status_text.h"
 
 namespace {
 
@@ -86,6 +89,14 @@ bool Disconnect(IpcTransport* t) {
   return answered;
 }
 
+// A start-up the library refuses, said as the programs say it: their status
+// line, after the library's own log lines on what it refused; the exit
+// status.
+int LibraryRefuses(VelmoraStatus status) {
+  VelmoraWriteStatus(stderr, status, nullptr, "velmora-ping: the library does not start");
+  return 1;
+}
+
 // The configuration store's file, as the messages name it.
 std::string StoreName() {
   char path[4096];
@@ -145,11 +156,13 @@ int PingDaemon(const char* given) {
   std::string origin = "the command line";
   const char* name = given;
   if (name == nullptr) {
-    if (!TsmlParamsRead(&params)) {
-      fprintf(stderr, "velmora-ping: the library does not start with the Tsml values in %s\n",
-              StoreName().c_str());
-      return 1;
-    }
+    // In the library's order, with the statuses VelmoraInit gives: the
+    // transaction values first, then the link's.
+    TsmlConfig transactions;
+    TsmlConfigDefaults(&transactions);
+    if (!TsmlConfigRead("Cli\\", &transactions))
+      return LibraryRefuses(VELMORA_STATUS_OUT_OF_RESOURCES);
+    if (!TsmlParamsRead(&params)) return LibraryRefuses(VELMORA_STATUS_SERVICE_NOT_FOUND);
     name = params.ConnIPC;
     origin = params.conn_ipc_stored
                  ? std::string(TSML_CONN_IPC_PATH) + " in " + StoreName()
@@ -186,11 +199,10 @@ int main(int argc, char** argv) {
             TSML_CONN_IPC_PATH, IPC_DEFAULT_CONN_NAME);
     return help ? 0 : 2;
   }
+  // A store that does not parse, or an OSA\LogFile that does not open, is
+  // refused here.
   PlatLock* osaLock = OsaInit();
-  if (osaLock == nullptr) {
-    fprintf(stderr, "velmora-ping: the runtime's operating-system layer did not start\n");
-    return 1;
-  }
+  if (osaLock == nullptr) return LibraryRefuses(VELMORA_STATUS_OUT_OF_RESOURCES);
   bool pooled;
   {
     PlatLockGuard guard(osaLock);

@@ -212,11 +212,6 @@ TEST_F(PingDaemon, FindsTheDaemonAsTheLibraryDoes) {
        {"\\\\.\\pipe\\velmora"},
        "daemon at \\\\.\\pipe\\velmora = " + dir_ + "/velmora (the command line)" + answered,
        ""},
-      {"a value the library refuses",
-       TsmlStore(R"("Pdu_Pool_Size"=dword:00000000)"),
-       {},
-       "",
-       "velmora-ping: the library does not start with the Tsml values in " + store + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +226,44 @@ TEST_F(PingDaemon, FindsTheDaemonAsTheLibraryDoes) {
     ProgramRun pexil = RunProgram(kPexil, dir_, {"-a", "01", "-t", "8", "-o", "1", "-p", "76"});
     EXPECT_EQ(pexil.status, 5);
     EXPECT_EQ(pexil.out.find("Init Failed.") != std::string::npos, c.out.empty()) << pexil.out;
+  }
+}
+
+// A store the library refuses makes velmora-ping fail as the programs fail
+// (pexil here): the library's lines naming what it refused, and the status
+// line the programs print. The library reads the Cli values before the
+// Tsml ones, and a store that does not parse stops it before either.
+TEST_F(PingDaemon, RefusesTheStoreAsTheProgramsDo) {
+  TestDeadline deadline(std::chrono::seconds(90));
+  const std::string key = "[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\";
+  const struct {
+    std::string store;
+    int code;  // the programs' status
+  } cases[] = {
+      {key + "Cli]\n\"Apdu_Timeout\"=\"3000\"\n", 33},
+      {key + "Cli]\n\"Seg_Window_Size\"=dword:00000080\n", 33},
+      {key + "Cli]\n\"Apdu_Timeout\"=dword:ffffffff\n", 33},
+      {key + "Cli]\n\"Apdu_Timeout\"=dword:ffffffff\n" +
+           TsmlStore("\"Pdu_Pool_Size\"=dword:00000000"),
+       33},
+      {TsmlStore("\"Pdu_Pool_Size\"=dword:00000000"), 2},
+      {TsmlStore("\"ConnIPC\"=dword:00000001"), 2},
+      {key + "Cli\n", 33},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.store);
+    WriteTextFile(dir_ + "/registry.reg", c.store);
+    ProgramRun pexil = RunProgram(kPexil, dir_, {"-a", "01", "-t", "8", "-o", "1", "-p", "76"});
+    const std::string status = LinesBeginningWith(pexil.out, "Velmora Status Code ");
+    EXPECT_EQ(status.substr(0, status.find(':')), "Velmora Status Code " + std::to_string(c.code));
+    ProgramRun r = RunProgram(kPing, dir_, {});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(LinesBeginningWith(r.err, "velmora-ping: ") + LinesBeginningWith(r.err, "Velmora "),
+              "velmora-ping: the library does not start\n" + status);
+    const std::string refused = LinesBeginningWith(pexil.err, "VELMORA ERROR: ");
+    EXPECT_NE(refused, "");
+    EXPECT_EQ(LinesBeginningWith(r.err, "VELMORA ERROR: "), refused);
   }
 }
 
