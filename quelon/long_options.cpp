@@ -25,7 +25,13 @@ bool NameIsValid(std::string_view name) {
   return true;
 }
 
-bool StartsValue(const char* arg) { return arg && arg[0] != '/' && arg[0] != '-'; }
+// A negative number ("--aid -1", all applications) is a value, not an option:
+// no option's name begins with a digit.
+bool StartsValue(const char* arg) {
+  if (!arg) return false;
+  if (arg[0] == '-') return arg[1] >= '0' && arg[1] <= '9';
+  return arg[0] != '/';
+}
 
 // The text after the option's prefix, or NULL when arg is no option of a
 // name of this length: "--" before a long name, '-' before a letter, '/'

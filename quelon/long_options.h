@@ -13,7 +13,8 @@
 bool OptionNameIsValid(const char* name);
 
 // True when the name is present; *value (when given) gets its value or NULL.
-// A value in the next argument is taken unless that begins with '/' or '-'.
+// A value in the next argument is taken unless that begins with '/', or with
+// '-' and no digit after it (a negative number is a value).
 bool OptionFind(const char* const* argv, int argc, const char* name, const char** value);
 bool OptionSpecFind(const char* spec, int argc, const char** value, const char* const* argv);
 bool OptionFindName(const char* const* argv, int argc, const char* name);

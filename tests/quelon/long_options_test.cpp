@@ -28,6 +28,10 @@ TEST(LongOptions, FindAndValue) {
       {"/m=C0A8", "m,mac", true, "C0A8"},
       {"-m -n 2", "m,mac", true, nullptr},
       {"-m /n", "m,mac", true, nullptr},
+      {"--aid -1 -a", "aid", true, "-1"},  // a negative number is a value
+      {"--port -12x", "port", true, "-12x"},
+      {"--port -x", "port", true, nullptr},
+      {"--port --1", "port", true, nullptr},
       {"--mac=", "m,mac", true, ""},
       {"/Help", "?,h,help", true, nullptr},
       {"--HELP", "?,h,help", true, nullptr},
@@ -88,13 +92,22 @@ TEST(LongOptions, GetInt) {
     int32_t value;
   };
   constexpr Case kCases[] = {
-      {"--port=010", true, 8},  {"--port=0x1F", true, 31},
-      {"--port:12", true, 12},  {"--port 12", true, 12},
-      {"--port=-1", true, -1},  {"--port=2147483647", true, INT32_MAX},
-      {"--port", false, 0},     {"--port -1", false, 0},
-      {"--port=abc", false, 0}, {"--port=12x", false, 0},
-      {"--port=", false, 0},    {"--port=0x", false, 0},
-      {"--port=08", false, 0},  {"--port=2147483648", false, 0},
+      {"--port=010", true, 8},
+      {"--port=0x1F", true, 31},
+      {"--port:12", true, 12},
+      {"--port 12", true, 12},
+      {"--port=-1", true, -1},
+      {"--port=2147483647", true, INT32_MAX},
+      {"--port", false, 0},
+      {"--port -1", true, -1},
+      {"--port -0x10", true, -16},
+      {"--port -x", false, 0},
+      {"--port=abc", false, 0},
+      {"--port=12x", false, 0},
+      {"--port=", false, 0},
+      {"--port=0x", false, 0},
+      {"--port=08", false, 0},
+      {"--port=2147483648", false, 0},
       {"", false, 0},
   };
   for (const Case& c : kCases) {
@@ -224,7 +237,9 @@ TEST(LongOptions, SkippedArgumentsAreNamed) {
       // The alias list's order decides which one counts, not the arguments'.
       {"--mac=01 -m 02", "prog: repeated option '--mac=01' skipped, the first one counts\n"},
       {"--connect 2", "prog: argument '2' skipped, no option takes it\n"},
-      {"--port -1", "prog: unknown option '-1' skipped\n"},  // a value that begins with '-' is none
+      {"--port -1 -d", ""},  // a negative number is a value
+      {"--connect -1", "prog: argument '-1' skipped, no option takes it\n"},
+      {"--port -x", "prog: unknown option '-x' skipped\n"},
       {"x -d y",
        "prog: argument 'x' skipped, no option takes it\n"
        "prog: argument 'y' skipped, no option takes it\n"},

@@ -98,6 +98,9 @@ TEST(QuelonOptions, ModesAndConflicts) {
       {{"-p", "-d"}, nullptr, {kLocal, kDaemon, kPdu}},
       {{"--pdu", "--nl", "--appl"}, nullptr, {kLocal, kAppl, kNl, kPorts, kPdu}},
       {{"-a", "--aid=1"}, nullptr, {kLocal, kAppl}},
+      // -1, all, as the usage says, also as an argument of its own.
+      {{"--aid", "-1", "-a"}, nullptr, {kLocal, kAppl}},
+      {{"--port", "-1", "-l"}, nullptr, {kLocal, kNl, kPorts}},
       {{"-l", "--port:2"}, nullptr, {kLocal, kNl, kPorts}},
       {{"--ipc"}, nullptr, {kLocal, kIpc}},
       {{"--apptsmstatus", "--aid=0x1"}, nullptr, {kLocal, kTsm}},
@@ -114,12 +117,13 @@ TEST(QuelonOptions, ModesAndConflicts) {
       {{"-b", "--port", "1", kWrite, kCell}, nullptr, {kLocal}},
       // Option values.
       {{"--aid=-2"}, "Invalid application ID.\nTry '--help' for more information.\n", {}},
-      {{"-a", "--aid", "-1"}, "Invalid options --aid\n", {}},  // "-1" is no value
+      {{"-a", "--aid", "-2"}, "Invalid application ID.\nTry '--help' for more information.\n", {}},
+      {{"-a", "--aid", "-x"}, "Invalid options --aid\n", {}},
       {{"-a", "--aid=abc"}, "Invalid options --aid\n", {}},
       {{"-d", "--aid=1x"}, "Invalid options --aid\n", {}},
       {{"--port", "0"}, "Invalid port ID.\nTry '--help' for more information.\n", {}},
       {{"-l", "--port=-5"}, "Invalid port ID.\nTry '--help' for more information.\n", {}},
-      {{"-l", "--port", "-1"}, "Invalid options --port\n", {}},
+      {{"-l", "--port", "-5"}, "Invalid port ID.\nTry '--help' for more information.\n", {}},
       {{"-l", "--port"}, "Invalid options --port\n", {}},
       {{"-b"}, "Real port ID need!\n", {}},
       {{"--fdt", "-d"}, "Real port ID need!\n", {}},
