@@ -1,0 +1,272 @@
+// The examples of the pages in docs/ run as they are written: each block
+// that starts with "$ COMMAND" is run against velmorad on the demo site (or
+// as its row sets up) and its output compared with the page's text, so
+// that the pages cannot drift from the programs.
+//
+// A page's block is the program's standard output, the lines of its
+// standard error that the page shows among them (a skipped option, a
+// refused setting; the library's other log lines are left out), "..."
+// for lines left out (none or more), and a last line "(exit status N)"
+// where the status is not 0. What changes from run to run is marked in
+// the row: the page's text and the pattern it stands for ({N}, {*}).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/deadline.h"
+#include "tests/support/program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Vary = std::vector<std::pair<std::string, std::string>>;
+
+struct Example {
+  const char* page;             // in docs/
+  const char* command;          // as the page writes it after "$ "
+  Vary vary;                    // the page's text, and the pattern that stands for it
+  bool daemon = true;           // velmorad on the demo site
+  const char* store = nullptr;  // the configuration store's text
+};
+
+const char kStarted[] = "Thu Dec 10 15:32:25 2026";
+
+// In the order of the pages (by name) and of the blocks in each.
+const Example kExamples[] = {
+    {"configuration.md", "quelon -a", {}, false},
+    {"morbane.md", "morbane -i 1001 -w 5 -i 1002", {}},
+    {"morbane.md", "morbane", {}},
+    {"pexil.md", "pexil -a C0A8010ABAC0 -t analog-input -o 1 -p present value -o 2 -q", {}},
+    {"pexil.md", "pexil -a C0A8010ABAC0 -t analog-input -o 1 -p present-value", {}},
+    {"pexil.md", "pexil -a C0A8010ABAC0 -t multi-state-input -o 1 -p state-text -i 5", {}},
+    {"pexil.md", "pexil -n 5 -a 14 -t device -o 4194303 -p object-list", {}},
+    {"pexil.md", "pexil -a C0A8010ABAC0 -t analog-input -o 7 -p present-value", {}},
+    {"quelon.md", "quelon --conect --port 2", {}},
+    {"quelon.md",
+     "quelon",
+     {{"compiler 12.2.0", "compiler {*}"},
+      {kStarted, "{*}"},
+      {"Uptime            : 0", "Uptime            : {N}"},
+      {"threads : 3", "threads : {N}"},
+      {"(Kbytes): 4300", "(Kbytes): {N}"},
+      {" 2  6.2  2026-12-10 15:32:25", "{N}  6.2  {*}"},
+      {"  2 cli", "{N} cli"},
+      {"App 2:", "App {N}:"},
+      {"allocated 22", "allocated {N}"}}},
+    {"quelon.md",
+     "quelon -s",
+     {{kStarted, "{*}"},
+      {"Uptime            : 2", "Uptime            : {N}"},
+      {"packets: 10, sent packets: 9", "packets: {N}, sent packets: {N}"},
+      {"allocated 11", "allocated {N}"}}},
+    {"quelon.md", "quelon -b --port 1", {}},
+    {"quelon.md", "quelon --fdt --port 1", {{"remaining time 43 sec", "remaining time {N} sec"}}},
+    {"quelon.md", "quelon --connect --port 2", {}},
+    {"quelon.md", "quelon -m C0:A8:00:01:BA:C0", {}},
+    {"velmora-ping.md", "velmora-ping", {}},
+    {"velmora-ping.md",
+     "velmora-ping",
+     {},
+     true,
+     "[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\Cli]\n\"Apdu_Timeout\"="
+     "\"3000\"\n"},
+    {"velmora-ping.md",
+     "velmora-ping",
+     {},
+     true,
+     "[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\Cli\n"},
+    {"zel.md", "zel -d 0 -d 5 -x", {}},
+    {"zel.md", "zel -d 0", {}},
+};
+
+const std::map<std::string, std::string> kPrograms = {
+    {"quelon", "/quelon/quelon"},
+    {"pexil", "/demos/pexil/pexil"},
+    {"morbane", "/demos/morbane/morbane"},
+    {"zel", "/demos/zel/zel"},
+    {"velmora-ping", "/daemon/velmora-ping"},
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  while (!lines.empty() && lines.back().empty())
+    lines.pop_back();
+  return lines;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;)
+    words.push_back(word);
+  return words;
+}
+
+struct Block {
+  std::string page;
+  std::string command;
+  std::vector<std::string> lines;
+};
+
+// Every block of the pages whose command is one of the programs.
+std::vector<Block> PageBlocks() {
+  std::vector<std::string> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(VELMORA_SOURCE_DIR "/docs"))
+    if (entry.path().extension() == ".md") pages.push_back(entry.path().filename());
+  std::sort(pages.begin(), pages.end());
+  std::vector<Block> blocks;
+  for (const std::string& page : pages) {
+    const std::vector<std::string> lines =
+        Lines(ReadTextFile(std::string(VELMORA_SOURCE_DIR "/docs/") + page));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind("    $ ", 0) != 0) continue;
+      Block b{page, lines[i].substr(6), {}};
+      for (++i; i < lines.size() && (lines[i].empty() || lines[i].rfind("    ", 0) == 0) &&
+                lines[i].rfind("    $ ", 0) != 0;
+           ++i)
+        b.lines.push_back(lines[i].empty() ? "" : lines[i].substr(4));
+      --i;
+      while (!b.lines.empty() && b.lines.back().empty())
+        b.lines.pop_back();
+      if (kPrograms.count(Words(b.command)[0])) blocks.push_back(b);
+    }
+  }
+  return blocks;
+}
+
+bool LineMatches(const std::string& pattern, const std::string& line) {
+  std::string why;
+  return OutputMatches(pattern + "\n", line + "\n", &why);
+}
+
+// "...", indented or not.
+bool IsElision(const std::string& line) {
+  const size_t at = line.find_first_not_of(' ');
+  return at != std::string::npos && line.compare(at, std::string::npos, "...") == 0;
+}
+
+// Whether got matches want from the given lines on, where "..." stands for
+// any lines; memo holds what is known (0 unknown, 1 no, 2 yes).
+bool LinesMatch(const std::vector<std::string>& want, size_t w, const std::vector<std::string>& got,
+                size_t g, std::vector<char>& memo) {
+  char& known = memo[w * (got.size() + 1) + g];
+  if (known == 0) {
+    bool match;
+    if (w == want.size()) {
+      match = g == got.size();
+    } else if (IsElision(want[w])) {
+      match = false;
+      for (size_t k = g; k <= got.size() && !match; ++k)
+        match = LinesMatch(want, w + 1, got, k, memo);
+    } else {
+      match = g < got.size() && LineMatches(want[w], got[g]) &&
+              LinesMatch(want, w + 1, got, g + 1, memo);
+    }
+    known = match ? 2 : 1;
+  }
+  return known == 2;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class DocsExample : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(DocsExample, RunsAsThePageShows) {
+  TestDeadline deadline{std::chrono::seconds(100)};
+  const Example& e = kExamples[GetParam()];
+  const std::vector<Block> blocks = PageBlocks();
+  ASSERT_LT(GetParam(), blocks.size());
+  const Block& block = blocks[GetParam()];
+  ASSERT_EQ(block.page + ": " + block.command, std::string(e.page) + ": " + e.command);
+  TempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  std::optional<Velmorad> daemon;
+  if (e.daemon) {
+    daemon.emplace(temp.path(), ReadTextFile(VELMORA_SOURCE_DIR "/daemon/sites/demo.site"));
+    ASSERT_TRUE(daemon->ready()) << daemon->Log();
+  }
+  if (e.store) WriteTextFile(temp.File("registry.reg"), e.store);
+  std::vector<std::string> args = Words(e.command);
+  const std::string program = VELMORA_BINARY_DIR + kPrograms.at(args[0]);
+  args.erase(args.begin());
+  const ProgramRun r = RunProgram(program, temp.path(), args);
+
+  // The page's text with the user's paths and what changes marked.
+  Vary vary = e.vary;
+  vary.push_back({"/tmp/velmora", temp.File("velmora")});
+  vary.push_back({"/home/you/.config/velmora/registry.reg", temp.File("registry.reg")});
+  std::vector<std::string> expected = block.lines;
+  int status = 0;
+  if (!expected.empty() && std::sscanf(expected.back().c_str(), "(exit status %d)", &status) == 1)
+    expected.pop_back();
+  // The lines of standard error it shows, in their order among those
+  // written; the others are standard output's.
+  const std::vector<std::string> err = Lines(r.err);
+  std::vector<std::string> out;
+  size_t e_at = 0;
+  for (std::string line : expected) {
+    for (const auto& [from, to] : vary)
+      line = Replaced(line, from, to);
+    size_t k = e_at;
+    while (k < err.size() && !LineMatches(line, err[k]))
+      ++k;
+    if (k < err.size())
+      e_at = k + 1;
+    else
+      out.push_back(line);
+  }
+  const std::vector<std::string> got = Lines(r.out);
+  std::vector<char> memo((out.size() + 1) * (got.size() + 1), 0);
+  EXPECT_EQ(r.status, status);
+  std::string want;
+  for (const std::string& line : out)
+    want += line + "\n";
+  EXPECT_TRUE(LinesMatch(out, 0, got, 0, memo)) << "--- the page (standard output's lines):\n"
+                                                << want << "--- the program's:\n"
+                                                << r.out << "--- its standard error:\n"
+                                                << r.err;
+}
+
+std::string ExampleName(const ::testing::TestParamInfo<size_t>& info) {
+  std::string name = kExamples[info.param].page;
+  name = name.substr(0, name.find('.')) + "_" + std::to_string(info.param);
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DocsExample, ::testing::Range<size_t>(0, std::size(kExamples)),
+                         ExampleName);
+
+// A block added to a page, or one taken away, needs its row.
+TEST(DocsExamples, EveryBlockHasARow) {
+  std::string pages, rows;
+  for (const Block& b : PageBlocks())
+    pages += b.page + ": " + b.command + "\n";
+  for (const Example& e : kExamples)
+    rows += std::string(e.page) + ": " + e.command + "\n";
+  EXPECT_EQ(pages, rows);
+}
+
+// zel waits half a second for the I-Ams of the demo site's devices, which
+// answer at once, instead of the two seconds a user's network gets.
+const bool kShortWhoIsWait = setenv("VELMORA_TEST_WHOIS_WAIT_MS", "500", 1) == 0;
+
+}  // namespace
