@@ -286,8 +286,11 @@ bool ReadSetting(const char* path, uint32_t type, uint32_t size, Setting* s) {
 
 }  // namespace
 
-bool GetCfgDwordSetting(const char* path, uint32_t* result, uint32_t def, uint32_t least,
-                        uint32_t most) {
+bool CfgInRange(const CfgRange& range, uint32_t value) {
+  return (value >= range.least && value <= range.most) || (range.zero_too && value == 0);
+}
+
+bool GetCfgDwordSetting(const char* path, uint32_t* result, uint32_t def, const CfgRange& range) {
   if (!path || !result) return false;
   *result = def;
   Setting s;
@@ -295,12 +298,12 @@ bool GetCfgDwordSetting(const char* path, uint32_t* result, uint32_t def, uint32
   if (!s.present) return true;
   const uint32_t value = uint32_t{s.data[0]} | uint32_t{s.data[1]} << 8 |
                          uint32_t{s.data[2]} << 16 | uint32_t{s.data[3]} << 24;
-  if (value < least || value > most) {
-    char problem[96];
+  if (!CfgInRange(range, value)) {
+    char problem[112];
     snprintf(problem, sizeof problem,
-             "dword:%08" PRIx32 " (%" PRIu32 ") is out of range (expected %" PRIu32 " to %" PRIu32
+             "dword:%08" PRIx32 " (%" PRIu32 ") is out of range (expected %s%" PRIu32 " to %" PRIu32
              ")",
-             value, value, least, most);
+             value, value, range.zero_too ? "0, or " : "", range.least, range.most);
     return RefuseSetting(PLAT_ERROR_SUCCESS, s.place, path, problem);
   }
   *result = value;

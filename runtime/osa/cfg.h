@@ -26,13 +26,21 @@ bool CfgHasEntry(const char* path);
 // The stored 4 bytes, or def for a missing entry or one that is not 4 bytes.
 // Always true.
 bool GetCfgDword(const char* path, uint32_t* result, uint32_t def);
+// The numbers a setting accepts: least to most, and 0 as well when
+// zero_too (a 0 that stands for "the daemon's own", below least).
+struct CfgRange {
+  uint32_t least;
+  uint32_t most;
+  bool zero_too = false;
+};
+bool CfgInRange(const CfgRange& range, uint32_t value);
+
 // A setting that the library reads: as GetCfgDword, but a stored value that
-// is not a DWORD of 4 bytes, or is outside least to most, is refused, as is
-// a store that cannot be read: false, and an error in the log that names
+// is not a DWORD of 4 bytes, or is outside its range, is refused, as is a
+// store that cannot be read: false, and an error in the log that names
 // where the value is written (file and line), its path and what was
 // expected. A missing value gives def.
-bool GetCfgDwordSetting(const char* path, uint32_t* result, uint32_t def, uint32_t least,
-                        uint32_t most);
+bool GetCfgDwordSetting(const char* path, uint32_t* result, uint32_t def, const CfgRange& range);
 // Whether the setting at path is a string, or missing; otherwise false, with
 // the same error in the log. GetCfgString then reads it.
 bool CheckCfgString(const char* path);

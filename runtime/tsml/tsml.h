@@ -25,8 +25,9 @@ struct TsmlHookBinding {
   void (*remove)();
 };
 
+// A configuration (TsmlConfigActive) that TsmlConfigRead would refuse is
+// refused with IPC_STATUS_BAD_CONFIGURATION before any pool or connection.
 int TsmlOpen(uint32_t portId, const TsmlHookBinding* binding = nullptr);
-int TsmlLibOpen(const TsmlOpenRecord* record);
 int TsmlConnect(const IpcRegisterRequest* registration, TsmlRegistrationReply* reply);
 bool TsmlLinkInit();
 // Closes the layer and waits up to the drain wait for the application's

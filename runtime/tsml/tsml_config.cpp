@@ -15,37 +15,40 @@ struct ConfigRow {
   const char* name;
   uint32_t TsmlConfig::*field;
   uint32_t fallback;
-  uint32_t most;  // largest accepted value
+  CfgRange accepted;
 };
 
 // Order is the order of reading: the first value out of bounds ends the read.
+// The ranges are the layer's one check of the values: a pool of no TSMs, a
+// registration that accepts no segment or an APDU shorter than any is
+// refused here, with the store's line, and so by velmora-ping too, which
+// reads as the library does.
 constexpr ConfigRow kConfigRows[] = {
-    {"Cli_Tsm_Pool_Size", &TsmlConfig::Cli_Tsm_Pool_Size, 150, 65535},
-    {"Srv_Tsm_Pool_Size", &TsmlConfig::Srv_Tsm_Pool_Size, 150, 65535},
-    {"Apdu_Length", &TsmlConfig::Apdu_Length, 0, 1497},
-    {"Apdu_Timeout", &TsmlConfig::Apdu_Timeout, 6000, 3600000},
-    {"Num_Retries", &TsmlConfig::Num_Retries, 3, 1000},
-    {"Segmentation", &TsmlConfig::Segmentation, 0, 3},
-    {"Max_Seg_Accepted", &TsmlConfig::Max_Seg_Accepted, 32, 2684353},
-    {"Max_Seg_To_Send", &TsmlConfig::Max_Seg_To_Send, 0, 2684353},
-    {"Seg_Window_Size", &TsmlConfig::Seg_Window_Size, 16, 127},
-    {"Seg_Timeout", &TsmlConfig::Seg_Timeout, 5000, 3600000},
-    {"Max_Process_IDs", &TsmlConfig::Max_Process_IDs, 16, 65535},
-    {"All_Process_IDs", &TsmlConfig::All_Process_IDs, 0, 1},
+    {"Cli_Tsm_Pool_Size", &TsmlConfig::Cli_Tsm_Pool_Size, 150, {1, 65535}},
+    {"Srv_Tsm_Pool_Size", &TsmlConfig::Srv_Tsm_Pool_Size, 150, {1, 65535}},
+    {"Apdu_Length", &TsmlConfig::Apdu_Length, 0, {IPC_APDU_MIN, 1497, true}},
+    {"Apdu_Timeout", &TsmlConfig::Apdu_Timeout, 6000, {0, 3600000}},
+    {"Num_Retries", &TsmlConfig::Num_Retries, 3, {0, 1000}},
+    {"Segmentation", &TsmlConfig::Segmentation, 0, {0, 3}},
+    {"Max_Seg_Accepted", &TsmlConfig::Max_Seg_Accepted, 32, {1, 2684353}},
+    {"Max_Seg_To_Send", &TsmlConfig::Max_Seg_To_Send, 0, {0, 2684353}},
+    {"Seg_Window_Size", &TsmlConfig::Seg_Window_Size, 16, {0, 127}},
+    {"Seg_Timeout", &TsmlConfig::Seg_Timeout, 5000, {0, 3600000}},
+    {"Max_Process_IDs", &TsmlConfig::Max_Process_IDs, 16, {0, 65535}},
+    {"All_Process_IDs", &TsmlConfig::All_Process_IDs, 0, {0, 1}},
 };
 
 struct ParamRow {
   const char* path;
   uint32_t TsmlParams::*field;
   uint32_t fallback;
-  uint32_t least;
-  uint32_t most;
+  CfgRange accepted;
 };
 
 constexpr ParamRow kParamRows[] = {
-    {"Tsml\\Apdu_Max_Segs_Present", &TsmlParams::Apdu_Max_Segs_Present, 1, 0, 1},
-    {"Tsml\\Pdu_Pool_Size", &TsmlParams::Pdu_Pool_Size, 200, 1, 2684354},
-    {"Tsml\\Max_Processes", &TsmlParams::Max_Processes, 10, 0, 65535},
+    {"Tsml\\Apdu_Max_Segs_Present", &TsmlParams::Apdu_Max_Segs_Present, 1, {0, 1}},
+    {"Tsml\\Pdu_Pool_Size", &TsmlParams::Pdu_Pool_Size, 200, {1, 2684354}},
+    {"Tsml\\Max_Processes", &TsmlParams::Max_Processes, 10, {0, 65535}},
 };
 
 constexpr size_t kPathRoom = 52;
@@ -84,8 +87,16 @@ bool TsmlConfigRead(const char* prefix, TsmlConfig* config) {
     int n = std::snprintf(path, sizeof path, "%s%s", prefix, r.name);
     if (n < 0 || static_cast<size_t>(n) >= sizeof path) return false;
     uint32_t v = r.fallback;
-    if (!GetCfgDwordSetting(path, &v, r.fallback, 0, r.most)) return false;
+    if (!GetCfgDwordSetting(path, &v, r.fallback, r.accepted)) return false;
     config->*r.field = v;
+  }
+  return true;
+}
+
+bool TsmlConfigInRange(const TsmlConfig* config) {
+  if (!config) return false;
+  for (const ConfigRow& r : kConfigRows) {
+    if (!CfgInRange(r.accepted, config->*r.field)) return false;
   }
   return true;
 }
@@ -95,7 +106,7 @@ bool TsmlParamsRead(TsmlParams* params) {
   params->ConnIPC = nullptr;
   for (const ParamRow& r : kParamRows) {
     uint32_t v = r.fallback;
-    if (!GetCfgDwordSetting(r.path, &v, r.fallback, r.least, r.most)) return false;
+    if (!GetCfgDwordSetting(r.path, &v, r.fallback, r.accepted)) return false;
     params->*r.field = v;
   }
   if (!CheckCfgString("Tsml\\ConnIPC")) return false;

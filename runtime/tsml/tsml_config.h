@@ -41,6 +41,9 @@ bool TsmlConfigRead(const char* prefix, TsmlConfig* config);
 // The configuration TsmlOpen uses; VelmoraInit reads into it.
 TsmlConfig* TsmlConfigActive();
 void TsmlConfigDefaults(TsmlConfig* config);
+// Whether every value is one TsmlConfigRead accepts: TsmlOpen's guard for a
+// configuration set without the read.
+bool TsmlConfigInRange(const TsmlConfig* config);
 
 // The link parameters, as the library connects with them (velmora-ping
 // finds the daemon with them too); false when one is out of bounds.

@@ -18,9 +18,6 @@ TsmlState& g_tsml = *new TsmlState;
 
 namespace {
 
-// The largest TSM pool the configuration allows.
-constexpr uint32_t kPoolSizeMax = 65535;
-
 const TsmlHookBinding* g_binding = nullptr;
 std::atomic<uint32_t> g_drainWait{TSML_DRAIN_WAIT_MS};
 
@@ -245,19 +242,16 @@ int TsmlConnect(const IpcRegisterRequest* reg, TsmlRegistrationReply* reply) {
   return status;
 }
 
+namespace {
+
+// The record comes from a configuration TsmlOpen has found in range.
 int TsmlLibOpen(const TsmlOpenRecord* rec) {
   if (!TsmlParamsRead(&g_tsml.params)) return IPC_STATUS_NO_LINK;
   OpenUnwind unwind;
-  if (rec->apdu_length != 0 && rec->apdu_length < IPC_APDU_MIN) return IPC_STATUS_INVALID_PARAMETER;
-  if (rec->cli_tsm_pool_size == 0 || rec->cli_tsm_pool_size > kPoolSizeMax)
-    return IPC_STATUS_INVALID_PARAMETER;
-  if (rec->srv_tsm_pool_size == 0 || rec->srv_tsm_pool_size > kPoolSizeMax)
-    return IPC_STATUS_INVALID_PARAMETER;
   if (!PoolsMake(*rec)) return IPC_STATUS_NO_MEMORY;
   unwind.PoolsMade();
   if (!TsmlLinkInit()) return IPC_STATUS_NO_RESOURCES;
   unwind.Linked();
-  if (rec->max_seg_accepted == 0) return IPC_STATUS_BAD_CONFIGURATION;
 
   IpcRegisterRequest reg;
   IpcRegisterRequestInit(&reg);
@@ -314,6 +308,8 @@ int TsmlLibOpen(const TsmlOpenRecord* rec) {
   return IPC_STATUS_OK;
 }
 
+}  // namespace
+
 int TsmlOpen(uint32_t portId, const TsmlHookBinding* binding) {
   const TsmlConfig& c = *TsmlConfigActive();
   TsmlOpenRecord rec{};
@@ -330,8 +326,9 @@ int TsmlOpen(uint32_t portId, const TsmlHookBinding* binding) {
   rec.seg_window_size = uint8_t(c.Seg_Window_Size);
   rec.seg_timeout = c.Seg_Timeout;
   rec.max_process_ids = c.Max_Process_IDs;
-  if (c.Seg_Window_Size > 127 || c.Cli_Tsm_Pool_Size == 0 || c.Srv_Tsm_Pool_Size == 0)
-    return IPC_STATUS_BAD_CONFIGURATION;
+  // VelmoraInit has read it in range; a configuration set without the read
+  // (a test's) would otherwise make pools of no TSMs.
+  if (!TsmlConfigInRange(&c)) return IPC_STATUS_BAD_CONFIGURATION;
 
   g_tsml.accept_all_pids = c.All_Process_IDs != 0;
   {

@@ -243,6 +243,10 @@ TEST_F(PingDaemon, RefusesTheStoreAsTheProgramsDo) {
       {key + "Cli]\n\"Apdu_Timeout\"=\"3000\"\n", 33},
       {key + "Cli]\n\"Seg_Window_Size\"=dword:00000080\n", 33},
       {key + "Cli]\n\"Apdu_Timeout\"=dword:ffffffff\n", 33},
+      {key + "Cli]\n\"Cli_Tsm_Pool_Size\"=dword:00000000\n", 33},
+      {key + "Cli]\n\"Srv_Tsm_Pool_Size\"=dword:00000000\n", 33},
+      {key + "Cli]\n\"Max_Seg_Accepted\"=dword:00000000\n", 33},
+      {key + "Cli]\n\"Apdu_Length\"=dword:00000031\n", 33},
       {key + "Cli]\n\"Apdu_Timeout\"=dword:ffffffff\n" +
            TsmlStore("\"Pdu_Pool_Size\"=dword:00000000"),
        33},

@@ -20,12 +20,30 @@ TEST_F(TsmlConfigTest, BoundsOfTheCliValues) {
     uint32_t value;
     bool ok;
   } cases[] = {
-      {"Seg_Window_Size", 127, true},      {"Seg_Window_Size", 128, false},
-      {"Max_Seg_Accepted", 2684353, true}, {"Max_Seg_Accepted", 2684354, false},
-      {"Apdu_Length", 1497, true},         {"Apdu_Length", 1498, false},
-      {"Cli_Tsm_Pool_Size", 65535, true},  {"Cli_Tsm_Pool_Size", 65536, false},
-      {"All_Process_IDs", 1, true},        {"All_Process_IDs", 2, false},
-      {"Segmentation", 3, true},           {"Segmentation", 4, false},
+      {"Seg_Window_Size", 127, true},
+      {"Seg_Window_Size", 128, false},
+      {"Max_Seg_Accepted", 2684353, true},
+      {"Max_Seg_Accepted", 2684354, false},
+      {"Max_Seg_Accepted", 1, true},
+      {"Max_Seg_Accepted", 0, false},
+      {"Max_Seg_To_Send", 0, true},
+      {"Max_Seg_To_Send", 2684354, false},
+      {"Apdu_Length", 1497, true},
+      {"Apdu_Length", 1498, false},
+      {"Apdu_Length", 0, true},
+      {"Apdu_Length", 1, false},
+      {"Apdu_Length", 49, false},
+      {"Apdu_Length", 50, true},
+      {"Cli_Tsm_Pool_Size", 65535, true},
+      {"Cli_Tsm_Pool_Size", 65536, false},
+      {"Cli_Tsm_Pool_Size", 1, true},
+      {"Cli_Tsm_Pool_Size", 0, false},
+      {"Srv_Tsm_Pool_Size", 1, true},
+      {"Srv_Tsm_Pool_Size", 0, false},
+      {"All_Process_IDs", 1, true},
+      {"All_Process_IDs", 2, false},
+      {"Segmentation", 3, true},
+      {"Segmentation", 4, false},
   };
   for (const Case& c : cases) {
     std::string path = std::string("Cli\\") + c.name;

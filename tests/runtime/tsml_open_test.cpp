@@ -354,14 +354,27 @@ TEST_F(TsmlOpenTest, ShutdownSendsTheDisconnectAndEndsTheReader) {
   EXPECT_TRUE(VmdWaitEnded(server_, 1, 5000));
 }
 
-TEST_F(TsmlOpenTest, ZeroPoolOrWideWindowIsRefusedBeforeAnyConnection) {
+// A configuration set without the store's read, out of the ranges the read
+// accepts.
+TEST_F(TsmlOpenTest, OutOfRangeConfigurationIsRefusedBeforeAnyConnection) {
   TestDeadline deadline(std::chrono::seconds(30));
   StartDaemon();
-  TsmlConfigActive()->Cli_Tsm_Pool_Size = 0;
-  EXPECT_EQ(TsmlOpen(0), IPC_STATUS_BAD_CONFIGURATION);
-  TsmlConfigDefaults(TsmlConfigActive());
-  TsmlConfigActive()->Apdu_Length = 49;
-  EXPECT_EQ(TsmlOpen(0), IPC_STATUS_INVALID_PARAMETER);
+  const struct {
+    const char* name;
+    uint32_t TsmlConfig::*field;
+    uint32_t value;
+  } cases[] = {
+      {"Cli_Tsm_Pool_Size", &TsmlConfig::Cli_Tsm_Pool_Size, 0},
+      {"Srv_Tsm_Pool_Size", &TsmlConfig::Srv_Tsm_Pool_Size, 0},
+      {"Seg_Window_Size", &TsmlConfig::Seg_Window_Size, 128},
+      {"Apdu_Length", &TsmlConfig::Apdu_Length, 49},
+      {"Max_Seg_Accepted", &TsmlConfig::Max_Seg_Accepted, 0},
+  };
+  for (const auto& c : cases) {
+    TsmlConfigDefaults(TsmlConfigActive());
+    TsmlConfigActive()->*c.field = c.value;
+    EXPECT_EQ(TsmlOpen(0), IPC_STATUS_BAD_CONFIGURATION) << c.name << "=" << c.value;
+  }
   EXPECT_EQ(VmdGetStats(server_).accepted, 0u);
 }
 
