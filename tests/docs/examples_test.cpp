@@ -1,7 +1,7 @@
-// The examples of the pages in docs/ run as they are written: each block
-// that starts with "$ COMMAND" is run against velmorad on the demo site (or
-// as its row sets up) and its output compared with the page's text, so
-// that the pages cannot drift from the programs.
+// The examples of the pages in docs/ and of the README's tour run as they
+// are written: each block that starts with "$ COMMAND" is run against
+// velmorad on the demo site (or as its row sets up) and its output compared
+// with the page's text, so that the pages cannot drift from the programs.
 //
 // A page's block is the program's standard output, the lines of its
 // standard error that the page shows among them (a skipped option, a
@@ -32,61 +32,81 @@ namespace {
 using Vary = std::vector<std::pair<std::string, std::string>>;
 
 struct Example {
-  const char* page;             // in docs/
-  const char* command;          // as the page writes it after "$ "
-  Vary vary;                    // the page's text, and the pattern that stands for it
-  bool daemon = true;           // velmorad on the demo site
-  const char* store = nullptr;  // the configuration store's text
+  const char* page;               // from the source root
+  const char* command;            // as the page writes it after "$ "
+  Vary vary;                      // the page's text, and the pattern that stands for it
+  bool daemon = true;             // velmorad on the demo site
+  const char* store = nullptr;    // the configuration store's text
+  const char* skipped = nullptr;  // why the block is not run
 };
 
 const char kStarted[] = "Thu Dec 10 15:32:25 2026";
 
-// In the order of the pages (by name) and of the blocks in each.
+// What changes from run to run in quelon's report of the daemon.
+const Vary kQuelonVaries = {{"compiler 12.2.0", "compiler {*}"},
+                            {kStarted, "{*}"},
+                            {"Uptime            : 0", "Uptime            : {N}"},
+                            {"threads : 3", "threads : {N}"},
+                            {"(Kbytes): 4300", "(Kbytes): {N}"},
+                            {" 2  6.2  2026-12-10 15:32:25", "{N}  6.2  {*}"},
+                            {"  2 cli", "{N} cli"},
+                            {"App 2:", "App {N}:"},
+                            {"allocated 22", "allocated {N}"}};
+
+// In the order of the pages (by path) and of the blocks in each.
 const Example kExamples[] = {
-    {"configuration.md", "quelon -a", {}, false},
-    {"morbane.md", "morbane -i 1001 -w 5 -i 1002", {}},
-    {"morbane.md", "morbane", {}},
-    {"pexil.md", "pexil -a C0A8010ABAC0 -t analog-input -o 1 -p present value -o 2 -q", {}},
-    {"pexil.md", "pexil -a C0A8010ABAC0 -t analog-input -o 1 -p present-value", {}},
-    {"pexil.md", "pexil -a C0A8010ABAC0 -t multi-state-input -o 1 -p state-text -i 5", {}},
-    {"pexil.md", "pexil -n 5 -a 14 -t device -o 4194303 -p object-list", {}},
-    {"pexil.md", "pexil -a C0A8010ABAC0 -t analog-input -o 7 -p present-value", {}},
-    {"quelon.md", "quelon --conect --port 2", {}},
-    {"quelon.md",
-     "quelon",
-     {{"compiler 12.2.0", "compiler {*}"},
-      {kStarted, "{*}"},
-      {"Uptime            : 0", "Uptime            : {N}"},
-      {"threads : 3", "threads : {N}"},
-      {"(Kbytes): 4300", "(Kbytes): {N}"},
-      {" 2  6.2  2026-12-10 15:32:25", "{N}  6.2  {*}"},
-      {"  2 cli", "{N} cli"},
-      {"App 2:", "App {N}:"},
-      {"allocated 22", "allocated {N}"}}},
-    {"quelon.md",
+    {"README.md", "velmora-ping", {}},
+    {"README.md", "quelon", kQuelonVaries},
+    {"README.md", "quelon -s", {}},
+    {"README.md", "pexil -a C0A8010ABAC0 -t analog-input -o 1 -p present-value", {}},
+    {"README.md", "pexil -n 5 -a 14 -t device -o 4194303 -p object-list", {}},
+    {"README.md", "pexil -a C0A8010ABAC0 -t analog-input -o 7 -p present-value", {}},
+    {"README.md", "morbane", {}},
+    {"README.md", "zel -d 0", {}},
+    {"README.md", "quelon -a", {}, false},
+    {"README.md",
+     "pexil -a 7F0000019D19 -t device -o 4194303 -p object-name",
+     {},
+     false,
+     nullptr,
+     "it needs two daemons on fixed B/IP ports of the host, and its MAC is a UDP port the first "
+     "one picks"},
+    {"docs/configuration.md", "quelon -a", {}, false},
+    {"docs/morbane.md", "morbane -i 1001 -w 5 -i 1002", {}},
+    {"docs/morbane.md", "morbane", {}},
+    {"docs/pexil.md", "pexil -a C0A8010ABAC0 -t analog-input -o 1 -p present value -o 2 -q", {}},
+    {"docs/pexil.md", "pexil -a C0A8010ABAC0 -t analog-input -o 1 -p present-value", {}},
+    {"docs/pexil.md", "pexil -a C0A8010ABAC0 -t multi-state-input -o 1 -p state-text -i 5", {}},
+    {"docs/pexil.md", "pexil -n 5 -a 14 -t device -o 4194303 -p object-list", {}},
+    {"docs/pexil.md", "pexil -a C0A8010ABAC0 -t analog-input -o 7 -p present-value", {}},
+    {"docs/quelon.md", "quelon --conect --port 2", {}},
+    {"docs/quelon.md", "quelon", kQuelonVaries},
+    {"docs/quelon.md",
      "quelon -s",
      {{kStarted, "{*}"},
       {"Uptime            : 2", "Uptime            : {N}"},
       {"packets: 10, sent packets: 9", "packets: {N}, sent packets: {N}"},
       {"allocated 11", "allocated {N}"}}},
-    {"quelon.md", "quelon -b --port 1", {}},
-    {"quelon.md", "quelon --fdt --port 1", {{"remaining time 43 sec", "remaining time {N} sec"}}},
-    {"quelon.md", "quelon --connect --port 2", {}},
-    {"quelon.md", "quelon -m C0:A8:00:01:BA:C0", {}},
-    {"velmora-ping.md", "velmora-ping", {}},
-    {"velmora-ping.md",
+    {"docs/quelon.md", "quelon -b --port 1", {}},
+    {"docs/quelon.md",
+     "quelon --fdt --port 1",
+     {{"remaining time 43 sec", "remaining time {N} sec"}}},
+    {"docs/quelon.md", "quelon --connect --port 2", {}},
+    {"docs/quelon.md", "quelon -m C0:A8:00:01:BA:C0", {}},
+    {"docs/velmora-ping.md", "velmora-ping", {}},
+    {"docs/velmora-ping.md",
      "velmora-ping",
      {},
      true,
      "[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\Cli]\n\"Apdu_Timeout\"="
      "\"3000\"\n"},
-    {"velmora-ping.md",
+    {"docs/velmora-ping.md",
      "velmora-ping",
      {},
      true,
      "[SYSTEM\\CurrentControlSet\\Services\\Velmora\\Parameters\\Cli\n"},
-    {"zel.md", "zel -d 0 -d 5 -x", {}},
-    {"zel.md", "zel -d 0", {}},
+    {"docs/zel.md", "zel -d 0 -d 5 -x", {}},
+    {"docs/zel.md", "zel -d 0", {}},
 };
 
 const std::map<std::string, std::string> kPrograms = {
@@ -121,16 +141,18 @@ struct Block {
   std::vector<std::string> lines;
 };
 
-// Every block of the pages whose command is one of the programs.
+// Every block of the pages (the README and docs/) whose command is one of
+// the programs.
 std::vector<Block> PageBlocks() {
-  std::vector<std::string> pages;
+  std::vector<std::string> pages = {"README.md"};
   for (const auto& entry : std::filesystem::directory_iterator(VELMORA_SOURCE_DIR "/docs"))
-    if (entry.path().extension() == ".md") pages.push_back(entry.path().filename());
+    if (entry.path().extension() == ".md")
+      pages.push_back("docs/" + entry.path().filename().string());
   std::sort(pages.begin(), pages.end());
   std::vector<Block> blocks;
   for (const std::string& page : pages) {
     const std::vector<std::string> lines =
-        Lines(ReadTextFile(std::string(VELMORA_SOURCE_DIR "/docs/") + page));
+        Lines(ReadTextFile(std::string(VELMORA_SOURCE_DIR "/") + page));
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].rfind("    $ ", 0) != 0) continue;
       Block b{page, lines[i].substr(6), {}};
@@ -195,6 +217,7 @@ TEST_P(DocsExample, RunsAsThePageShows) {
   ASSERT_LT(GetParam(), blocks.size());
   const Block& block = blocks[GetParam()];
   ASSERT_EQ(block.page + ": " + block.command, std::string(e.page) + ": " + e.command);
+  if (e.skipped) GTEST_SKIP() << e.skipped;
   TempDir temp;
   ASSERT_FALSE(temp.path().empty());
   std::optional<Velmorad> daemon;
@@ -245,8 +268,8 @@ TEST_P(DocsExample, RunsAsThePageShows) {
 }
 
 std::string ExampleName(const ::testing::TestParamInfo<size_t>& info) {
-  std::string name = kExamples[info.param].page;
-  name = name.substr(0, name.find('.')) + "_" + std::to_string(info.param);
+  std::string name = std::filesystem::path(kExamples[info.param].page).stem().string() + "_" +
+                     std::to_string(info.param);
   for (char& c : name)
     if (c == '-') c = '_';
   return name;
