@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -588,10 +587,9 @@ TEST_F(RegistryTest, ReadersNeverSeeAPartialFile) {
 }
 
 // A store of the value K\\v = n after a long comment, as another program
-// writes it. One comment line, not many: a rewrite caught cut exactly at a
-// line end cannot be told from a whole store, and a writer may stop for a
-// while at any point its write was cut at (not only where the test cuts
-// it), so the store has as few line ends as it can.
+// writes it. One comment line of almost three pages: a read may find a
+// write of it done up to a page of the file, and no page ends at a line end
+// (which no reader can tell from the end of a whole store).
 std::string StoreOf(uint32_t n) {
   std::string text = ";";
   for (int i = 0; i < 200; ++i)
@@ -602,15 +600,22 @@ std::string StoreOf(uint32_t n) {
   return text + "[K]\n" + value;
 }
 
-// What an editor does that saves in place: truncate, then write, here in
-// two writes cut at `cut` (so that a reader may find the first part alone).
-void RewriteInPlace(const std::string& path, const std::string& text, size_t cut) {
+// What an editor does that saves in place: truncate, then write (here
+// perhaps only the first part of what it saves).
+void RewriteInPlace(const std::string& path, const std::string& text) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return;
-  if (write(fd, text.data(), cut) == static_cast<ssize_t>(cut)) {
-    sched_yield();
-    if (write(fd, text.data() + cut, text.size() - cut) < 0) perror("rewrite");
-  }
+  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) perror("rewrite");
+  close(fd);
+}
+
+// The rest of text, from `from` on, written after a first part of it.
+void FinishInPlace(const std::string& path, const std::string& text, size_t from) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const size_t rest = text.size() - from;
+  if (pwrite(fd, text.data() + from, rest, static_cast<off_t>(from)) != static_cast<ssize_t>(rest))
+    perror("finish");
   close(fd);
 }
 
@@ -628,32 +633,19 @@ class RegistryInPlaceTest : public RegistryTest {
   }
 };
 
-// Another process rewrites the store in place, again and again, cut in the
-// middle of the value's line or of a comment: every read finds one of its
-// whole texts, or reports that it kept changing; none finds it empty, a
-// part of it, or a value cut short ("dword:0000" reads as 0).
+// Another program rewrites the store in place again and again while three
+// threads read it, each rewrite caught half-written (emptied, cut in the
+// value's line, cut in a comment) until a read has found it so: every read
+// finds one of its whole texts; none finds it empty, a part of it, or a
+// value cut short ("dword:0000" reads as 0), nor reports it.
 TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
-  // A store that stays cut for the settling time is believed, as it should
-  // be; on a loaded machine the writer may stop that long inside a rewrite.
-  // Long enough that only a real fault makes a read believe a cut store
-  // here (a waiting read goes on as soon as the writer does).
-  setenv("VELMORA_TEST_STORE_SETTLE_MS", "20000", 1);
+  // Long enough that the rest is surely written within it.
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
   const std::string texts[2] = {StoreOf(1), StoreOf(2)};
-  const size_t cuts[] = {texts[0].size() - 5, texts[0].size() / 2};
+  const size_t cuts[] = {0, texts[0].size() - 5, texts[0].size() / 2};
   WriteRegistry(texts[0]);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    alarm(60);
-    const timespec pause{0, 1000000};
-    for (int i = 0; i < 400; ++i) {
-      RewriteInPlace(registry(), texts[i % 2], cuts[i / 2 % 2]);
-      nanosleep(&pause, nullptr);
-    }
-    _exit(0);
-  }
   std::atomic<bool> done{false};
-  std::atomic<int> whole{0}, reported{0}, bad{0};
+  std::atomic<int> whole{0}, bad{0};
   std::string first_bad;
   std::mutex first_bad_lock;
   RunWithDeadline(std::chrono::seconds(90), [&] {
@@ -665,9 +657,6 @@ TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
           const PlatRegStatus status = ReadV(&n);
           if (status == PLAT_ERROR_SUCCESS && (n == 1 || n == 2)) {
             ++whole;
-          } else if (status == PLAT_ERROR_CANTREAD &&
-                     Detail().find("is another program rewriting it?") != std::string::npos) {
-            ++reported;
           } else if (bad++ == 0) {
             std::lock_guard<std::mutex> guard(first_bad_lock);
             first_bad =
@@ -676,13 +665,22 @@ TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
         }
       });
     }
-    int status = 0;
-    EXPECT_TRUE(WaitUntil([&] { return waitpid(writer, &status, WNOHANG) == writer; },
-                          std::chrono::seconds(60)));
+    for (uint32_t i = 1; i <= 30; ++i) {
+      const std::string& text = texts[i % 2];
+      // Every read from here on finds the last text whole, and parses
+      // nothing until the file changes.
+      uint32_t n = 0;
+      EXPECT_EQ(ReadV(&n), PLAT_ERROR_SUCCESS) << i;
+      EXPECT_EQ(n, (i + 1) % 2 + 1) << i;
+      const uint64_t before = PlatRegParseCount();
+      const size_t cut = cuts[i % 3];
+      RewriteInPlace(registry(), text.substr(0, cut));
+      EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; })) << i;
+      FinishInPlace(registry(), text, cut);
+    }
     done = true;
     for (std::thread& reader : readers)
       reader.join();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   });
   unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
   EXPECT_EQ(bad.load(), 0) << first_bad;
@@ -708,14 +706,14 @@ TEST_F(RegistryInPlaceTest, AReadWaitsForAStoreCaughtHalfWritten) {
     uint32_t n = 0;
     ASSERT_EQ(ReadV(&n), PLAT_ERROR_SUCCESS);
     ASSERT_EQ(n, 1u);
-    RewriteInPlace(registry(), c.part, c.part.size());
+    RewriteInPlace(registry(), c.part);
     const uint64_t before = PlatRegParseCount();
     PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
     RunWithDeadline(std::chrono::seconds(60), [&] {
       std::thread reader([&] { status = ReadV(&n); });
       // It has read the part; the rest comes.
       EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; })) << c.name;
-      RewriteInPlace(registry(), whole, whole.size());
+      RewriteInPlace(registry(), whole);
       reader.join();
     });
     EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << c.name << ": " << Detail();
@@ -730,7 +728,7 @@ TEST_F(RegistryInPlaceTest, AStoreNeverReadWholeIsReported) {
   setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
   WriteRegistry(StoreOf(1));
   const std::string first = "[K]\n\"v\"=dword:0";
-  RewriteInPlace(registry(), first, first.size());
+  RewriteInPlace(registry(), first);
   const uint64_t before = PlatRegParseCount();
   PlatRegStatus status = PLAT_ERROR_SUCCESS;
   std::string detail;
@@ -746,8 +744,7 @@ TEST_F(RegistryInPlaceTest, AStoreNeverReadWholeIsReported) {
         ADD_FAILURE() << "read " << i << " was the last";
         break;
       }
-      const std::string part = "[K]\n\"v\"=dword:" + std::to_string(i);
-      RewriteInPlace(registry(), part, part.size());
+      RewriteInPlace(registry(), "[K]\n\"v\"=dword:" + std::to_string(i));
     }
     reader.join();
   });
