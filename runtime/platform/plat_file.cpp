@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -125,6 +126,8 @@ int32_t ReadBounded(int fd, size_t max, std::string* text) {
 
 namespace {
 
+std::atomic<PlatFileReadHookFn> g_read_hook{nullptr};
+
 PlatFileStamp StampOf(const struct stat& st) {
   return PlatFileStamp{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
                        static_cast<uint64_t>(st.st_size),
@@ -136,6 +139,13 @@ PlatFileStamp StampOf(const struct stat& st) {
 bool PlatFileStampOf(const char* path, PlatFileStamp* stamp) {
   struct stat st;
   if (!path || stat(path, &st) != 0) return false;
+  *stamp = StampOf(st);
+  return true;
+}
+
+bool PlatFileStampOfOpen(int fd, PlatFileStamp* stamp) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
   *stamp = StampOf(st);
   return true;
 }
@@ -157,12 +167,16 @@ int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::st
       return ReadFailure(PLAT_FILE_NOT_REGULAR, "not a regular file", why);
     }
     // The size is only a first answer: the file may grow while it is read.
-    if (status == 0 && static_cast<uint64_t>(st.st_size) <= max)
+    if (status == 0 && static_cast<uint64_t>(st.st_size) <= max) {
+      if (PlatFileReadHookFn hook = g_read_hook.load()) hook(path);
       status = ReadBounded(fd, max, text);
-    // The stamp after the read: a rewrite in place meanwhile moved it.
+    }
+    // The stamp after the read: a rewrite in place meanwhile moved it. A
+    // read cut short by one tells the same within a tick of the file's
+    // clock; but a size of 0 may be no size at all (a /proc file's).
     struct stat after;
     const bool steady = status == 0 && fstat(fd, &after) == 0 && StampOf(after) == StampOf(st) &&
-                        text->size() == uint64_t(st.st_size);
+                        (text->size() == uint64_t(st.st_size) || st.st_size == 0);
     close(fd);
     if (status != 0) {
       text->clear();
@@ -182,3 +196,5 @@ int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::st
       PLAT_FILE_CHANGING,
       "changed while it was read, " + std::to_string(PLAT_FILE_READ_TRIES) + " times", why);
 }
+
+PlatFileReadHookFn PlatSetFileReadHook(PlatFileReadHookFn fn) { return g_read_hook.exchange(fn); }

@@ -39,6 +39,8 @@ struct PlatFileStamp {
 // The stamp of the file at path (links followed); false when there is none
 // (errno tells why).
 bool PlatFileStampOf(const char* path, PlatFileStamp* stamp);
+// The same of an open file.
+bool PlatFileStampOfOpen(int fd, PlatFileStamp* stamp);
 
 // Results of PlatFileReadAll besides the system's error numbers.
 inline constexpr int32_t PLAT_FILE_NOT_REGULAR = -1;
@@ -58,6 +60,15 @@ inline constexpr int PLAT_FILE_READ_TRIES = 8;
 // the file's size said. A file that another program changes in place while
 // it is read (its stamp before and after differ, or it gave other than its
 // size) is read again, up to PLAT_FILE_READ_TRIES times; stamp (may be
-// NULL) gets the stamp of the read that text holds.
+// NULL) gets the stamp of the read that text holds. A file is read to its
+// end whatever size it reports: one that reports 0 and has bytes (a /proc
+// file) is read whole like any other.
 int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::string* why,
                         PlatFileStamp* stamp = nullptr);
+
+// Called by PlatFileReadAll with the path once it has taken the file's stamp
+// and before it reads the bytes: there a test changes the file as another
+// program that rewrites it would. NULL (the default) calls nothing. Returns
+// the hook it replaces.
+using PlatFileReadHookFn = void (*)(const char* path);
+PlatFileReadHookFn PlatSetFileReadHook(PlatFileReadHookFn fn);

@@ -1,7 +1,6 @@
 #include "runtime/platform/plat_registry.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_mutex.h"
 #include "runtime/platform/plat_regfile.h"
+#include "runtime/platform/plat_registry_write.h"
 #include "runtime/platform/plat_time.h"
 
 // A handle names its key by path: every call finds the key afresh in the
@@ -62,11 +62,15 @@ std::atomic<uint64_t> g_parses{0};
 // at once: another program may be rewriting it in place (truncating it,
 // then writing), and the file is read again once it changes or has stayed
 // as it is for this long. A file cut exactly at a line end cannot be told
-// from a whole one.
+// from a whole one by a reader; a write, which would make such a cut
+// store the store for good, takes only a store that has stayed as it is
+// for this long (or that the library's last write left).
 constexpr uint32_t kSettleMs = 200;
 constexpr char kSettleEnv[] = "VELMORA_TEST_STORE_SETTLE_MS";
 // Reads of a store that keeps changing that way before it is reported.
 constexpr int kRereads = 8;
+
+int64_t SettleNs() { return int64_t{PlatTestWait(kSettleEnv, kSettleMs)} * 1000000; }
 
 std::string ResolvePath() {
   const char* env = getenv("VELMORA_REGISTRY");
@@ -142,6 +146,32 @@ void AwaitChange(const std::string& file, const PlatFileStamp& stamp, int64_t se
   }
 }
 
+// Until the file last changed the settling time ago, for that long at most:
+// a file that changes again and again is waited for as one that changed
+// once, not read again at each change.
+void AwaitSettled(const std::string& file, int64_t settleNs) {
+  const timespec pause{0, 200000};
+  PlatFileStamp now{};
+  for (int64_t waited = 0; waited < settleNs; waited += pause.tv_nsec) {
+    if (!PlatFileStampOf(file.c_str(), &now) || !Settling(now, settleNs)) return;
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// The file's stamp, all zero when there is no file.
+PlatFileStamp StampNow(const std::string& file) {
+  PlatFileStamp stamp{};
+  if (!PlatFileStampOf(file.c_str(), &stamp)) stamp = PlatFileStamp{};
+  return stamp;
+}
+
+PlatRegStatus NeverWhole(const std::string& file) {
+  return Fail(PLAT_ERROR_CANTREAD, file + ": changed while it was read, " +
+                                       std::to_string(kRereads) +
+                                       " times, and never read whole: is another program "
+                                       "rewriting it?");
+}
+
 PlatRegStatus Verdict(const std::string& file, const Snapshot& snapshot) {
   if (snapshot.parsed) return PLAT_ERROR_SUCCESS;
   return Fail(PLAT_ERROR_BADDB,
@@ -149,10 +179,10 @@ PlatRegStatus Verdict(const std::string& file, const Snapshot& snapshot) {
 }
 
 // The store the file now holds. A file is read whole, again when it changed
-// during the read; a read that gives an empty, broken or cut store while the
-// file has just changed waits for it to settle and reads it again, and a
-// store that keeps changing that way is reported rather than taken as it
-// was read.
+// during the read (after it has settled, when it kept changing); a read that
+// gives an empty, broken or cut store while the file has just changed waits
+// for it to settle and reads it again, and a store that keeps changing that
+// way is reported rather than taken as it was read.
 PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapshot>* snapshot) {
   if (file.empty()) return NoFile();
   PlatMutexGuard guard(g_snapshot_lock);
@@ -161,12 +191,17 @@ PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapsh
     *snapshot = g_snapshot;
     return PLAT_ERROR_SUCCESS;
   }
-  const int64_t settleNs = int64_t{PlatTestWait(kSettleEnv, kSettleMs)} * 1000000;
+  const int64_t settleNs = SettleNs();
   for (int read = 1;; ++read) {
     std::string text;
     std::string why;
     PlatFileStamp stamp{};
     const int32_t err = PlatFileReadAll(file.c_str(), PLAT_REG_FILE_MAX, &text, &why, &stamp);
+    if (err == PLAT_FILE_CHANGING) {
+      if (read == kRereads) return NeverWhole(file);
+      AwaitSettled(file, settleNs);
+      continue;
+    }
     // A missing file reads as the empty text, the empty store.
     if (err != 0 && err != ENOENT)
       return Fail(ErrnoStatus(err, PLAT_ERROR_CANTREAD), file + ": " + why);
@@ -188,12 +223,7 @@ PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapsh
     const bool doubtful =
         err != ENOENT && (fresh->text.empty() || !fresh->parsed || fresh->text.back() != '\n');
     if (doubtful && Settling(stamp, settleNs)) {
-      if (read == kRereads) {
-        return Fail(PLAT_ERROR_CANTREAD, file + ": changed while it was read, " +
-                                             std::to_string(kRereads) +
-                                             " times, and never read whole: is another "
-                                             "program rewriting it?");
-      }
+      if (read == kRereads) return NeverWhole(file);
       AwaitChange(file, stamp, settleNs);
       continue;
     }
@@ -218,17 +248,6 @@ bool MakeParents(const std::string& file) {
   for (size_t i = file.find('/', 1); i != std::string::npos; i = file.find('/', i + 1)) {
     const std::string dir = file.substr(0, i);
     if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
   }
   return true;
 }
@@ -258,73 +277,6 @@ bool WriteTarget(const std::string& file, std::string* target) {
   errno = ELOOP;
   return false;
 }
-
-// A temporary file beside the store, then a rename over it: a reader sees
-// the old file or the new one, never a part. The temporary file has one
-// name: only the holder of the write lock writes it, so one that is there
-// already is what a writer left that died before its rename, and is
-// replaced. Killed writers thus leave one file at most, until the next
-// write.
-PlatRegStatus Save(const std::string& file, const RegTree& tree) {
-  if (!MakeParents(file)) {
-    const int err = errno;
-    return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), file + ": " + strerror(err));
-  }
-  const std::string temp = file + ".new";
-  int fd = -1;
-  if (unlink(temp.c_str()) == 0 || errno == ENOENT)
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    const int err = errno;
-    return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), temp + ": " + strerror(err));
-  }
-  struct stat st;
-  const mode_t mode = stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, RegFormat(tree)) && fsync(fd) == 0;
-  int err = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && rename(temp.c_str(), file.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), file + ": " + strerror(err));
-  }
-  return PLAT_ERROR_SUCCESS;
-}
-
-// The exclusive lock of writers, on a file beside the store (the store itself
-// is replaced by each write, so it cannot carry the lock); beside the file
-// its links lead to for a linked store, so that every name of it takes the
-// same lock.
-class WriteLock {
- public:
-  explicit WriteLock(const std::string& file) : guard_(g_write_lock) {
-    if (!MakeParents(file)) return;
-    fd_ = open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return;
-    int rc;
-    do {
-      rc = flock(fd_, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~WriteLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool held() const { return fd_ >= 0; }
-
- private:
-  PlatMutexGuard guard_;
-  int fd_ = -1;
-};
 
 std::vector<std::string> SplitPath(const char* subkey) {
   std::vector<std::string> parts;
@@ -392,7 +344,11 @@ PlatRegStatus LocateFor(const PlatRegKey* key, uint32_t right, View* view) {
 }
 
 // Runs change(node) on the handle's key under the write lock and saves the
-// tree when it succeeds.
+// tree when it succeeds. What it replaces is a store read whole: one that
+// the library's last write left, or that has stayed as it is for the
+// settling time (another program may be writing it in place, and a cut at a
+// line end reads as a whole store), and that is still so when it is
+// replaced. A store that keeps changing is reported as a read reports it.
 template <class Change>
 PlatRegStatus Modify(const PlatRegKey* key, Change change) {
   t_detail.clear();
@@ -406,20 +362,52 @@ PlatRegStatus Modify(const PlatRegKey* key, Change change) {
     const int err = errno;
     return Fail(PLAT_ERROR_CANTWRITE, named + ": " + strerror(err));
   }
-  WriteLock lock(file);
-  if (!lock.held()) {
-    const int err = errno;
-    return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), file + ".lock: " + strerror(err));
-  }
-  RegTree tree;
-  PlatRegStatus status = Load(named, &tree);
+  // Read before anything is made beside it: a store that is no regular
+  // file (a link to /dev/null or to a folder) or that does not parse is
+  // refused as it stands.
+  std::shared_ptr<const Snapshot> first;
+  PlatRegStatus status = LoadSnapshot(named, &first);
   if (status != PLAT_ERROR_SUCCESS) return status;
-  RegTree* node = Find(&tree, key->path);
-  if (!node) return PLAT_ERROR_KEY_DELETED;
-  bool changed = false;
-  status = change(&tree, node, &changed);
-  if (status == PLAT_ERROR_SUCCESS && changed) status = Save(file, tree);
-  return status;
+  first.reset();
+  // The folder of a linked store's file is where its links lead, not made
+  // by a write.
+  if (file == named && !MakeParents(file)) {
+    const int err = errno;
+    return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), file + ": " + strerror(err));
+  }
+  PlatMutexGuard writers(g_write_lock);
+  RegFileLock lock(file);
+  if (!lock.held()) return Fail(ErrnoStatus(lock.error(), PLAT_ERROR_CANTWRITE), lock.why());
+  const int64_t settleNs = SettleNs();
+  RegTree tree;
+  for (int read = 1;; ++read) {
+    const PlatFileStamp before = StampNow(named);
+    status = Load(named, &tree);
+    if (status != PLAT_ERROR_SUCCESS) return status;
+    const PlatFileStamp after = StampNow(named);
+    RegTree* node = Find(&tree, key->path);
+    if (!node) return PLAT_ERROR_KEY_DELETED;
+    bool changed = false;
+    status = change(&tree, node, &changed);
+    // What leaves the file as it is answers as a read does.
+    if (status != PLAT_ERROR_SUCCESS || !changed) return status;
+    if (before == after && (after == lock.Written() || !Settling(after, settleNs))) {
+      PlatFileStamp written{};
+      int err = 0;
+      std::string why;
+      switch (RegReplaceFile(file, RegFormat(tree), after, &written, &err, &why)) {
+        case RegReplaced::Done:
+          lock.SetWritten(written);
+          return PLAT_ERROR_SUCCESS;
+        case RegReplaced::Failed:
+          return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), why);
+        case RegReplaced::Moved:
+          break;
+      }
+    }
+    if (read == kRereads) return NeverWhole(named);
+    AwaitSettled(named, settleNs);
+  }
 }
 
 PlatRegKey* NewHandle(const PlatRegKey* parent, const std::string& file,

@@ -2,8 +2,8 @@
 // configuration store relies on, and atomic replacement of the file.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_registry.h"
 #include "tests/runtime/support/osa_fixture.h"
 #include "tests/support/deadline.h"
@@ -588,10 +589,9 @@ TEST_F(RegistryTest, ReadersNeverSeeAPartialFile) {
 }
 
 // A store of the value K\\v = n after a long comment, as another program
-// writes it. One comment line, not many: a rewrite caught cut exactly at a
-// line end cannot be told from a whole store, and a writer may stop for a
-// while at any point its write was cut at (not only where the test cuts
-// it), so the store has as few line ends as it can.
+// writes it. One comment line of almost three pages: a read may find a
+// write of it done up to a page of the file, and no page ends at a line end
+// (which no reader can tell from the end of a whole store).
 std::string StoreOf(uint32_t n) {
   std::string text = ";";
   for (int i = 0; i < 200; ++i)
@@ -602,16 +602,33 @@ std::string StoreOf(uint32_t n) {
   return text + "[K]\n" + value;
 }
 
-// What an editor does that saves in place: truncate, then write, here in
-// two writes cut at `cut` (so that a reader may find the first part alone).
-void RewriteInPlace(const std::string& path, const std::string& text, size_t cut) {
+// What an editor does that saves in place: truncate, then write (here
+// perhaps only the first part of what it saves).
+void RewriteInPlace(const std::string& path, const std::string& text) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return;
-  if (write(fd, text.data(), cut) == static_cast<ssize_t>(cut)) {
-    sched_yield();
-    if (write(fd, text.data() + cut, text.size() - cut) < 0) perror("rewrite");
-  }
+  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) perror("rewrite");
   close(fd);
+}
+
+// The rest of text, from `from` on, written after a first part of it.
+void FinishInPlace(const std::string& path, const std::string& text, size_t from) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const size_t rest = text.size() - from;
+  if (pwrite(fd, text.data() + from, rest, static_cast<off_t>(from)) != static_cast<ssize_t>(rest))
+    perror("finish");
+  close(fd);
+}
+
+// The file's times set long past, as if it had been written then: what a
+// store that has settled looks like, without waiting for it.
+void Backdate(const std::string& path) {
+  timespec times[2];
+  clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) perror("backdate");
 }
 
 class RegistryInPlaceTest : public RegistryTest {
@@ -628,32 +645,19 @@ class RegistryInPlaceTest : public RegistryTest {
   }
 };
 
-// Another process rewrites the store in place, again and again, cut in the
-// middle of the value's line or of a comment: every read finds one of its
-// whole texts, or reports that it kept changing; none finds it empty, a
-// part of it, or a value cut short ("dword:0000" reads as 0).
+// Another program rewrites the store in place again and again while three
+// threads read it, each rewrite caught half-written (emptied, cut in the
+// value's line, cut in a comment) until a read has found it so: every read
+// finds one of its whole texts; none finds it empty, a part of it, or a
+// value cut short ("dword:0000" reads as 0), nor reports it.
 TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
-  // A store that stays cut for the settling time is believed, as it should
-  // be; on a loaded machine the writer may stop that long inside a rewrite.
-  // Long enough that only a real fault makes a read believe a cut store
-  // here (a waiting read goes on as soon as the writer does).
-  setenv("VELMORA_TEST_STORE_SETTLE_MS", "20000", 1);
+  // Long enough that the rest is surely written within it.
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
   const std::string texts[2] = {StoreOf(1), StoreOf(2)};
-  const size_t cuts[] = {texts[0].size() - 5, texts[0].size() / 2};
+  const size_t cuts[] = {0, texts[0].size() - 5, texts[0].size() / 2};
   WriteRegistry(texts[0]);
-  const pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    alarm(60);
-    const timespec pause{0, 1000000};
-    for (int i = 0; i < 400; ++i) {
-      RewriteInPlace(registry(), texts[i % 2], cuts[i / 2 % 2]);
-      nanosleep(&pause, nullptr);
-    }
-    _exit(0);
-  }
   std::atomic<bool> done{false};
-  std::atomic<int> whole{0}, reported{0}, bad{0};
+  std::atomic<int> whole{0}, bad{0};
   std::string first_bad;
   std::mutex first_bad_lock;
   RunWithDeadline(std::chrono::seconds(90), [&] {
@@ -665,9 +669,6 @@ TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
           const PlatRegStatus status = ReadV(&n);
           if (status == PLAT_ERROR_SUCCESS && (n == 1 || n == 2)) {
             ++whole;
-          } else if (status == PLAT_ERROR_CANTREAD &&
-                     Detail().find("is another program rewriting it?") != std::string::npos) {
-            ++reported;
           } else if (bad++ == 0) {
             std::lock_guard<std::mutex> guard(first_bad_lock);
             first_bad =
@@ -676,13 +677,22 @@ TEST_F(RegistryInPlaceTest, ReadsOfAStoreRewrittenInPlaceFindItWhole) {
         }
       });
     }
-    int status = 0;
-    EXPECT_TRUE(WaitUntil([&] { return waitpid(writer, &status, WNOHANG) == writer; },
-                          std::chrono::seconds(60)));
+    for (uint32_t i = 1; i <= 30; ++i) {
+      const std::string& text = texts[i % 2];
+      // Every read from here on finds the last text whole, and parses
+      // nothing until the file changes.
+      uint32_t n = 0;
+      EXPECT_EQ(ReadV(&n), PLAT_ERROR_SUCCESS) << i;
+      EXPECT_EQ(n, (i + 1) % 2 + 1) << i;
+      const uint64_t before = PlatRegParseCount();
+      const size_t cut = cuts[i % 3];
+      RewriteInPlace(registry(), text.substr(0, cut));
+      EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; })) << i;
+      FinishInPlace(registry(), text, cut);
+    }
     done = true;
     for (std::thread& reader : readers)
       reader.join();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   });
   unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
   EXPECT_EQ(bad.load(), 0) << first_bad;
@@ -708,14 +718,14 @@ TEST_F(RegistryInPlaceTest, AReadWaitsForAStoreCaughtHalfWritten) {
     uint32_t n = 0;
     ASSERT_EQ(ReadV(&n), PLAT_ERROR_SUCCESS);
     ASSERT_EQ(n, 1u);
-    RewriteInPlace(registry(), c.part, c.part.size());
+    RewriteInPlace(registry(), c.part);
     const uint64_t before = PlatRegParseCount();
     PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
     RunWithDeadline(std::chrono::seconds(60), [&] {
       std::thread reader([&] { status = ReadV(&n); });
       // It has read the part; the rest comes.
       EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; })) << c.name;
-      RewriteInPlace(registry(), whole, whole.size());
+      RewriteInPlace(registry(), whole);
       reader.join();
     });
     EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << c.name << ": " << Detail();
@@ -730,7 +740,7 @@ TEST_F(RegistryInPlaceTest, AStoreNeverReadWholeIsReported) {
   setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
   WriteRegistry(StoreOf(1));
   const std::string first = "[K]\n\"v\"=dword:0";
-  RewriteInPlace(registry(), first, first.size());
+  RewriteInPlace(registry(), first);
   const uint64_t before = PlatRegParseCount();
   PlatRegStatus status = PLAT_ERROR_SUCCESS;
   std::string detail;
@@ -746,8 +756,7 @@ TEST_F(RegistryInPlaceTest, AStoreNeverReadWholeIsReported) {
         ADD_FAILURE() << "read " << i << " was the last";
         break;
       }
-      const std::string part = "[K]\n\"v\"=dword:" + std::to_string(i);
-      RewriteInPlace(registry(), part, part.size());
+      RewriteInPlace(registry(), "[K]\n\"v\"=dword:" + std::to_string(i));
     }
     reader.join();
   });
@@ -757,6 +766,108 @@ TEST_F(RegistryInPlaceTest, AStoreNeverReadWholeIsReported) {
                         "program rewriting it?");
   EXPECT_EQ(PlatRegParseCount(), before + 8);
   unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+}
+
+// A write reads the store, changes it and replaces it: a store that another
+// program is writing in place, caught cut at a line end (which reads as a
+// whole store), is waited for until it has settled, so that the write never
+// makes the cut the store.
+TEST_F(RegistryInPlaceTest, AWriteWaitsForAStoreBeingWrittenToSettle) {
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  WriteRegistry("[A]\n\"v\"=dword:00000001\n");
+  Backdate(registry());
+  const std::string edited = "[A]\n\"v\"=dword:00000003\n\n[B]\n\"v\"=dword:00000002\n";
+  const size_t cut = edited.find("\n\n") + 1;
+  RewriteInPlace(registry(), edited.substr(0, cut));
+  const uint64_t before = PlatRegParseCount();
+  PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+  RunWithDeadline(std::chrono::seconds(60), [&] {
+    std::thread writer([&] {
+      PlatRegKey* key = nullptr;
+      status = PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "C", PLAT_KEY_ALL_ACCESS, &key, nullptr);
+      PlatRegCloseKey(key);
+    });
+    // It has read the cut store; the rest comes, and the store then stays
+    // as it is.
+    EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; }));
+    FinishInPlace(registry(), edited, cut);
+    Backdate(registry());
+    writer.join();
+  });
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+  EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << Detail();
+  EXPECT_EQ(ReadRegistry(), edited + "\n[C]\n");
+}
+
+// What the hook of a read does to the store: the next changes of it, each
+// between a read's look at the file and its read of the bytes, as another
+// program that writes it again and again. Each change leaves the file as if
+// written long ago, so that a wait for it to settle ends at once.
+std::atomic<int> g_changes_left{0};
+std::atomic<int> g_reads_hooked{0};
+
+void ChangeDuringTheRead(const char* path) {
+  const int read = g_reads_hooked++;
+  if (g_changes_left-- <= 0) return;
+  // Of two sizes by turns, so that each change shows in the file's stamp.
+  RewriteInPlace(path, StoreOf(1) + (read % 2 ? ";\n" : ""));
+  Backdate(path);
+}
+
+// A store that changes during a read is read again once it has settled,
+// however often it changed during the read; one that changes during every
+// read of it, 8 of them, is reported as never read whole.
+TEST_F(RegistryInPlaceTest, AStoreThatChangesDuringEveryReadIsWaitedFor) {
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  const struct {
+    const char* name;
+    int changes;
+    PlatRegStatus status;
+    std::string detail;
+  } cases[] = {
+      {"during the first read", PLAT_FILE_READ_TRIES, PLAT_ERROR_SUCCESS, ""},
+      {"during every read", 1000, PLAT_ERROR_CANTREAD,
+       registry() +
+           ": changed while it was read, 8 times, and never read whole: is another program "
+           "rewriting it?"},
+  };
+  for (const auto& c : cases) {
+    // A text no read has parsed yet, so that the first read reads the file.
+    WriteRegistry(StoreOf(2) + "; " + c.name + "\n");
+    g_changes_left = c.changes;
+    g_reads_hooked = 0;
+    PlatSetFileReadHook(ChangeDuringTheRead);
+    uint32_t n = 0;
+    PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+    RunWithDeadline(std::chrono::seconds(60), [&] { status = ReadV(&n); });
+    PlatSetFileReadHook(nullptr);
+    EXPECT_EQ(status, c.status) << c.name << ": " << Detail();
+    EXPECT_EQ(Detail(), c.detail) << c.name;
+    if (c.status == PLAT_ERROR_SUCCESS) {
+      EXPECT_EQ(n, 1u) << c.name;
+    } else {
+      EXPECT_EQ(g_reads_hooked.load(), 8 * PLAT_FILE_READ_TRIES) << c.name;
+    }
+  }
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+}
+
+// A file that reports no size but has bytes (a /proc file named as the
+// store) is read to its end: refused as a store that does not parse, at its
+// first line, not as one that keeps changing.
+TEST_F(RegistryTest, AFileOfNoSizeIsReadToItsEnd) {
+  const std::string path = "/proc/version";
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || st.st_size != 0)
+    GTEST_SKIP() << path << " is not a file of no size here";
+  std::string text, why;
+  EXPECT_EQ(PlatFileReadAll(path.c_str(), PLAT_REG_FILE_MAX, &text, &why), 0) << why;
+  EXPECT_EQ(text, ReadTextFile(path));
+  EXPECT_FALSE(text.empty());
+  setenv("VELMORA_REGISTRY", path.c_str(), 1);
+  PlatRegKey* key = nullptr;
+  EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_READ, &key), PLAT_ERROR_BADDB);
+  EXPECT_EQ(Detail().rfind(path + ":1: expected a [key] line", 0), 0u) << Detail();
 }
 
 // The names in directory, sorted, but for those given.
@@ -887,6 +998,179 @@ TEST_F(RegistryTest, ALinkedStoreIsWrittenThroughItsLinks) {
   EXPECT_EQ(Others(dir_.File("real"), {}),
             (std::vector<std::string>{"a.reg", "a.reg.lock", "b.reg", "b.reg.lock", "c.reg",
                                       "c.reg.lock", "d.reg", "d.reg.lock"}));
+}
+
+// A killed writer's temporary file (PATH.new.PID.RANDOM) is taken away by
+// the next write once its process is gone, and only then; the one name that
+// older versions used goes too (only a writer holding the lock wrote it).
+TEST_F(RegistryTest, AWriteTakesAwayWhatOnlyWritersThatAreGoneLeft) {
+  WriteRegistry("[K]\n");
+  const pid_t live = fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    alarm(60);
+    pause();
+    _exit(0);
+  }
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const auto temp = [](pid_t pid) {
+    return "registry.reg.new." + std::to_string(pid) + ".0123456789abcdef";
+  };
+  for (const std::string& name : {temp(live), temp(gone), std::string("registry.reg.new")})
+    WriteTextFile(dir_.File(name), "[Left]\n");
+  PlatRegKey* key = Create("New");
+  PlatRegCloseKey(key);
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+  EXPECT_EQ(ReadRegistry(), "[K]\n\n[New]\n");
+  EXPECT_EQ(Others(dir_.path(), {"registry.reg", "registry.reg.lock"}),
+            std::vector<std::string>{temp(live)});
+}
+
+// Eight processes writing the store at once, through a link to a file not
+// made yet, lose none of their values; the link stays, and beside the file
+// there is nothing but its lock.
+TEST_F(RegistryTest, EightProcessesWritingThroughALinkLoseNothing) {
+  ASSERT_EQ(symlink("real.reg", registry().c_str()), 0);
+  constexpr uint32_t kValues = 25;
+  const auto keyOf = [](int process) { return "P" + std::to_string(process); };
+  ASSERT_TRUE(RunInChildren(8, [&](int process) {
+    PlatRegKey* key = nullptr;
+    if (PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, keyOf(process).c_str(), PLAT_KEY_ALL_ACCESS, &key,
+                         nullptr) != PLAT_ERROR_SUCCESS)
+      return 1;
+    for (uint32_t i = 0; i < kValues; ++i) {
+      const std::string name = "v" + std::to_string(i);
+      if (PlatRegSetValue(key, name.c_str(), PLAT_REG_DWORD, &i, sizeof i) != PLAT_ERROR_SUCCESS)
+        return 2;
+    }
+    PlatRegCloseKey(key);
+    return 0;
+  }));
+  for (int process = 0; process < 8; ++process) {
+    PlatRegKey* key = Open(keyOf(process).c_str());
+    ASSERT_NE(key, nullptr) << Detail();
+    for (uint32_t i = 0; i < kValues; ++i) {
+      const auto n = static_cast<unsigned char>(i);
+      EXPECT_EQ(Read(key, ("v" + std::to_string(i)).c_str()),
+                std::make_pair(PLAT_REG_DWORD, Bytes{n, 0, 0, 0}))
+          << process << " " << i;
+    }
+    PlatRegCloseKey(key);
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(registry().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Others(dir_.path(), {}),
+            (std::vector<std::string>{"real.reg", "real.reg.lock", "registry.reg"}));
+}
+
+// Nothing beside the store is opened through a link: a .lock that is a
+// link fails the write and leaves what it leads to as it was.
+TEST_F(RegistryTest, AWriteOpensNoLinkBesideTheStore) {
+  WriteRegistry("[K]\n");
+  WriteTextFile(dir_.File("mine"), "mine\n");
+  const struct {
+    const char* name;
+    const char* to;
+  } cases[] = {{"to no file", "made"}, {"to a file", "mine"}};
+  const std::string lock = registry() + ".lock";
+  for (const auto& c : cases) {
+    ASSERT_EQ(symlink(c.to, lock.c_str()), 0) << c.name;
+    PlatRegKey* key = nullptr;
+    EXPECT_EQ(PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "New", PLAT_KEY_ALL_ACCESS, &key, nullptr),
+              PLAT_ERROR_CANTWRITE)
+        << c.name;
+    EXPECT_EQ(Detail(), lock + ": " + strerror(ELOOP)) << c.name;
+    unlink(lock.c_str());
+    EXPECT_EQ(ReadRegistry(), "[K]\n") << c.name;
+  }
+  EXPECT_EQ(ReadTextFile(dir_.File("mine")), "mine\n");
+  EXPECT_EQ(Others(dir_.path(), {}), (std::vector<std::string>{"mine", "registry.reg"}));
+}
+
+// A store linked to something that is no regular file is refused as a read
+// refuses it, before anything is made beside what the link leads to.
+TEST_F(RegistryTest, AStoreLinkedToNoFileIsRefusedBeforeAnythingIsMade) {
+  ASSERT_EQ(mkfifo(dir_.File("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(dir_.File("folder").c_str(), 0700), 0);
+  const struct {
+    const char* to;
+    const char* cause;
+  } cases[] = {{"fifo", "not a regular file"}, {"folder", "cannot read: Is a directory"}};
+  for (const auto& c : cases) {
+    const std::string link = dir_.File(std::string(c.to) + ".reg");
+    ASSERT_EQ(symlink(c.to, link.c_str()), 0) << c.to;
+    setenv("VELMORA_REGISTRY", link.c_str(), 1);
+    PlatRegKey* key = nullptr;
+    RunWithDeadline(kTestWait, [&] {
+      EXPECT_EQ(PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_ALL_ACCESS, &key, nullptr),
+                PLAT_ERROR_CANTREAD)
+          << c.to;
+    });
+    EXPECT_EQ(Detail(), link + ": " + c.cause);
+  }
+  EXPECT_EQ(Others(dir_.path(), {}),
+            (std::vector<std::string>{"fifo", "fifo.reg", "folder", "folder.reg"}));
+  EXPECT_EQ(Others(dir_.File("folder"), {}), std::vector<std::string>{});
+}
+
+// Whether every folder above path lets others through.
+bool OthersMayReach(const std::string& path) {
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    struct stat st;
+    if (stat(path.substr(0, at).c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+  }
+  return true;
+}
+
+// In a folder that every user writes to (sticky, as /tmp), another user's
+// files beside the store do not stop a write: each writer has a temporary
+// file of its own, and another user's lock file serves read-only. A second
+// user needs root to be; skipped without.
+TEST_F(RegistryTest, AnotherUsersFilesInASharedFolderStopNoWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to write as a second user";
+  if (!OthersMayReach(dir_.path())) GTEST_SKIP() << "other users cannot reach " << dir_.path();
+  constexpr uid_t kWriter = 4243, kOther = 4242;
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0711), 0);
+  const std::string shared = dir_.File("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string store = shared + "/registry.reg";
+  setenv("VELMORA_REGISTRY", store.c_str(), 1);
+  const struct {
+    const char* name;
+    std::vector<std::string> planted;
+  } cases[] = {
+      {"a temporary file", {"registry.reg.new"}},
+      {"a temporary file and the lock file", {"registry.reg.new", "registry.reg.lock"}},
+  };
+  for (const auto& c : cases) {
+    WriteTextFile(store, "[K]\n");
+    ASSERT_EQ(chown(store.c_str(), kWriter, kWriter), 0);
+    for (const std::string& name : c.planted) {
+      WriteTextFile(shared + "/" + name, "");
+      ASSERT_EQ(chown((shared + "/" + name).c_str(), kOther, kOther), 0);
+    }
+    EXPECT_TRUE(RunInChildren(1, [&](int) {
+      if (setgroups(0, nullptr) != 0 || setgid(kWriter) != 0 || setuid(kWriter) != 0) return 9;
+      PlatRegKey* key = Open("K");
+      const PlatRegStatus status = PlatRegSetValue(key, "v", PLAT_REG_DWORD, "\1\0\0\0", 4);
+      if (status != PLAT_ERROR_SUCCESS) fprintf(stderr, "%s\n", Detail().c_str());
+      return status == PLAT_ERROR_SUCCESS ? 0 : 1;
+    })) << c.name;
+    EXPECT_EQ(ReadTextFile(store), "[K]\n\"v\"=dword:00000001\n") << c.name;
+    for (const std::string& name : c.planted) {
+      struct stat st;
+      EXPECT_EQ(stat((shared + "/" + name).c_str(), &st), 0) << c.name << ": " << name;
+      EXPECT_EQ(st.st_uid, kOther) << c.name << ": " << name;
+    }
+    for (const std::string& name : Others(shared, {}))
+      unlink((shared + "/" + name).c_str());
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "runtime/osa/osa.h"
 #include "runtime/platform/plat_debug.h"
+#include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_time.h"
 
 void OsaTest::SetUp() {
@@ -23,6 +24,7 @@ void OsaTest::TearDown() {
   PlatSetTickCountFn(nullptr);
   PlatSetProcessIdFn(nullptr);
   PlatSetPlatformCheckFn(nullptr);
+  PlatSetFileReadHook(nullptr);
   unsetenv("VELMORA_REGISTRY");
 }
 
