@@ -54,9 +54,8 @@ PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error, std::string
   return file;
 }
 
-namespace {
-
-bool WriteAll(int fd, const char* bytes, size_t size) {
+bool PlatWriteAll(int fd, const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
@@ -67,12 +66,10 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
   return true;
 }
 
-}  // namespace
-
 bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size) {
   if (!file) return false;
   const auto* bytes = static_cast<const char*>(data);
-  if (!file->pipe_like) return WriteAll(file->fd, bytes, size);
+  if (!file->pipe_like) return PlatWriteAll(file->fd, bytes, size);
   // A FIFO whose reader has gone raises SIGPIPE in the writing thread: a log
   // line must not end the process, so the signal is held back for the write
   // and taken if the write raised it.
@@ -82,7 +79,7 @@ bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size) {
   pthread_sigmask(SIG_BLOCK, &pipe, &old);
   sigpending(&pending);
   const bool before = sigismember(&pending, SIGPIPE) == 1;
-  const bool ok = WriteAll(file->fd, bytes, size);
+  const bool ok = PlatWriteAll(file->fd, bytes, size);
   if (!ok && errno == EPIPE && !before) {
     const timespec none{};
     while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {

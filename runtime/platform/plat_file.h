@@ -25,6 +25,10 @@ bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size);
 // NULL is no file.
 void PlatAppendFileClose(PlatAppendFile* file);
 
+// Writes all size bytes to fd, again after an interrupted or short write;
+// false on the first error (errno tells it).
+bool PlatWriteAll(int fd, const void* data, size_t size);
+
 // What tells one state of a file from another: a rewrite in place moves its
 // size or its modification time, a replacement its inode. All zero for no
 // file.

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "runtime/platform/plat_ascii.h"
+#include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_hash.h"
 
 namespace {
@@ -55,17 +56,6 @@ int OpenLock(const std::string& path, bool* writable, std::string* cause) {
   }
   errno = EEXIST;
   return -1;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // PATH.new.PID.RANDOM: a name of this writer's own, which nobody can make
@@ -196,7 +186,7 @@ RegReplaced RegReplaceFile(const std::string& path, const std::string& text,
   }
   struct stat st;
   const mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0 &&
+  bool ok = fchmod(fd, mode) == 0 && PlatWriteAll(fd, text.data(), text.size()) && fsync(fd) == 0 &&
             PlatFileStampOfOpen(fd, written);
   int err = errno;
   if (close(fd) != 0 && ok) {
