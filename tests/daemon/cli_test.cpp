@@ -230,20 +230,25 @@ TEST_F(Cli, ALocalSubnetsBroadcastIsABadHost) {
   if (!ran) GTEST_SKIP() << why;
 }
 
-// A directory is no site: not an empty one served until SIGTERM.
-TEST_F(Cli, ADirectoryAsTheSiteStopsTheStart) {
-  Child s = Spawn(dir_, {"--site", dir_, "--pipe", "x"});
-  EXPECT_EQ(Wait(&s), 1);
-  EXPECT_EQ(ReadTextFile(s.err_path), "velmorad: " + dir_ + ": cannot read: Is a directory\n");
-  EXPECT_NE(access((dir_ + "/x").c_str(), F_OK), 0) << "nothing served";
-}
-
-// An empty name names no file: not the demo site served until SIGTERM.
-TEST_F(Cli, AnEmptySitePathIsAMissingFile) {
-  Child s = Spawn(dir_, {"--site", "", "--pipe", "x"});
-  EXPECT_EQ(Wait(&s), 1);
-  EXPECT_EQ(ReadTextFile(s.err_path), "velmorad: '': cannot open: No such file or directory\n");
-  EXPECT_NE(access((dir_ + "/x").c_str(), F_OK), 0) << "nothing served";
+// What is no site file stops the start with its reason, instead of an empty
+// site or the demo site served until SIGTERM; a /proc file, whose size says
+// 0, is read to its end and refused for what it holds.
+TEST_F(Cli, WhatIsNoSiteFileStopsTheStart) {
+  const struct {
+    std::string path;
+    std::string err;
+  } rows[] = {
+      {dir_, "velmorad: " + dir_ + ": cannot read: Is a directory\n"},
+      {"", "velmorad: '': cannot open: No such file or directory\n"},
+      {"/proc/version", "velmorad: /proc/version:1: expected KEY = VALUE\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    Child s = Spawn(dir_, {"--site", row.path, "--pipe", "x"});
+    EXPECT_EQ(Wait(&s), 1);
+    EXPECT_EQ(ReadTextFile(s.err_path), row.err);
+    EXPECT_NE(access((dir_ + "/x").c_str(), F_OK), 0) << "nothing served";
+  }
 }
 
 TEST_F(Cli, ABadPropertyValueStopsTheStartWithItsLine) {
