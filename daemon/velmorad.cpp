@@ -7,7 +7,7 @@
 
 #include "daemon/vmd_cli.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) PLAT_REQUIRES(!g_plat_leaf) {
   VmdCli cli;
   std::string error;
   if (!VmdCliParse(argc, argv, &cli, &error)) {

@@ -65,7 +65,7 @@ void Put16(std::vector<uint8_t>* v, uint16_t x) {
 // Each reason is a kind of its own: one sender's flood of one fault hides
 // no other. `detail`, when given, is what the line says of the reason.
 void Drop(VmdServer* s, const VmdBipAddress& from, const char* why, const std::string& detail = {})
-    PLAT_EXCLUDES(g_plat_leaf) {
+    PLAT_REQUIRES(!g_plat_leaf) {
   uint64_t n = ++s->bip.dropped;
   VmdLogLimited(&s->log, why, from, "B/IP: datagram from %s dropped: %s (%llu dropped)",
                 VmdBipAddressText(from).c_str(), detail.empty() ? why : detail.c_str(),
@@ -76,7 +76,7 @@ void Drop(VmdServer* s, const VmdBipAddress& from, const char* why, const std::s
 // station or to none: anyone could make the port broadcast once for each
 // datagram they send.
 void DropNoStation(VmdServer* s, const VmdBipAddress& from, const VmdBipAddress& source,
-                   const char* what) PLAT_EXCLUDES(g_plat_leaf) {
+                   const char* what) PLAT_REQUIRES(!g_plat_leaf) {
   Drop(s, from, what,
        source == from ? std::string("its source is ") + what
                       : "its original source " + VmdBipAddressText(source) + " is " + what);
@@ -228,7 +228,8 @@ std::vector<const VmdDevice*> Reached(VmdServer* s, size_t at, const Npdu& n, bo
 }
 
 void WhoIs(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n,
-           std::span<const uint8_t> request, std::vector<VmdBipDatagram>* out) {
+           std::span<const uint8_t> request, std::vector<VmdBipDatagram>* out)
+    PLAT_REQUIRES(!g_plat_leaf) {
   uint32_t low = 0, high = 0;
   if (!VmdWhoIsRange(request, &low, &high)) return Drop(s, from, "Who-Is with bad parameters");
   std::vector<const VmdDevice*> reached = Reached(s, at, n, false);
@@ -251,7 +252,7 @@ void WhoIs(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n,
 }
 
 void Confirmed(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n,
-               std::vector<VmdBipDatagram>* out) {
+               std::vector<VmdBipDatagram>* out) PLAT_REQUIRES(!g_plat_leaf) {
   std::span<const uint8_t> a = n.apdu;
   if (a.size() < 3) return Drop(s, from, "confirmed request cut short");
   const uint8_t invoke = a[2];
@@ -311,7 +312,7 @@ void Confirmed(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n
 
 // An I-Am of a B/IP device the site does not simulate reaches every
 // registered client.
-void IAm(VmdServer* s, const VmdBipAddress& from, const Npdu& n) {
+void IAm(VmdServer* s, const VmdBipAddress& from, const Npdu& n) PLAT_REQUIRES(!g_plat_leaf) {
   std::span<const uint8_t> data = n.apdu.subspan(2);
   if (!AsnCheckUnconfirmedRequest(BACNET_UNCONFIRMED_I_AM, data.data(), uint32_t(data.size())))
     return Drop(s, from, "I-Am with bad parameters");
@@ -345,7 +346,7 @@ void IAm(VmdServer* s, const VmdBipAddress& from, const Npdu& n) {
 // The answer of a B/IP station to a request the port relayed: it confirms
 // the client's request.
 void Answered(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n,
-              std::vector<VmdBipDatagram>* out) PLAT_EXCLUDES(g_plat_leaf) {
+              std::vector<VmdBipDatagram>* out) PLAT_REQUIRES(!g_plat_leaf) {
   std::span<const uint8_t> a = n.apdu;
   const uint8_t type = a[0] >> 4;
   if (a.size() < 3) return Drop(s, from, "answer cut short");
@@ -397,7 +398,7 @@ void Answered(VmdServer* s, size_t at, const VmdBipAddress& from, const Npdu& n,
 }
 
 void HandleNpdu(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<const uint8_t> octets,
-                std::vector<VmdBipDatagram>* out) {
+                std::vector<VmdBipDatagram>* out) PLAT_REQUIRES(!g_plat_leaf) {
   Npdu n;
   const char* why = "";
   if (!ParseNpdu(octets, &n, &why)) return Drop(s, from, why);
@@ -417,7 +418,7 @@ void HandleNpdu(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<co
 }
 
 // The BBMD's tables are those of the site's first port, when it is one.
-bool WithBbmd(VmdServer* s, const std::function<void(VmdPort&)>& f) {
+bool WithBbmd(VmdServer* s, const std::function<void(VmdPort&)>& f) PLAT_REQUIRES(!g_plat_leaf) {
   bool bbmd = false;
   VmdWithPorts(s, nullptr, [&](std::vector<VmdPortLive>& ports) {
     if (ports.empty() || !VmdPortIsBip(ports[0].port) || !ports[0].port.bbmd) return;
@@ -428,7 +429,8 @@ bool WithBbmd(VmdServer* s, const std::function<void(VmdPort&)>& f) {
   return bbmd;
 }
 
-void ReadBdt(VmdServer* s, size_t at, const VmdBipAddress& from, std::vector<VmdBipDatagram>* out) {
+void ReadBdt(VmdServer* s, size_t at, const VmdBipAddress& from, std::vector<VmdBipDatagram>* out)
+    PLAT_REQUIRES(!g_plat_leaf) {
   std::vector<uint8_t> body;
   if (at != 0 || !WithBbmd(s, [&](VmdPort& p) {
         for (const VmdBdtEntry& e : p.bdt)
@@ -438,7 +440,8 @@ void ReadBdt(VmdServer* s, size_t at, const VmdBipAddress& from, std::vector<Vmd
   Send(out, at, from, VmdBipMessage(kReadBdtAck, body));
 }
 
-void ReadFdt(VmdServer* s, size_t at, const VmdBipAddress& from, std::vector<VmdBipDatagram>* out) {
+void ReadFdt(VmdServer* s, size_t at, const VmdBipAddress& from, std::vector<VmdBipDatagram>* out)
+    PLAT_REQUIRES(!g_plat_leaf) {
   std::vector<uint8_t> body;
   const uint64_t now = VmdUptimeSeconds(s);
   if (at != 0 || !WithBbmd(s, [&](VmdPort& p) {
@@ -453,7 +456,7 @@ void ReadFdt(VmdServer* s, size_t at, const VmdBipAddress& from, std::vector<Vmd
 }
 
 void Register(VmdServer* s, size_t at, const VmdBipAddress& from, uint16_t ttl,
-              std::vector<VmdBipDatagram>* out) {
+              std::vector<VmdBipDatagram>* out) PLAT_REQUIRES(!g_plat_leaf) {
   bool done = false;
   const uint64_t now = VmdUptimeSeconds(s);
   if (at == 0 && ttl != 0)
@@ -477,7 +480,7 @@ void Register(VmdServer* s, size_t at, const VmdBipAddress& from, uint16_t ttl,
 }
 
 void Delete(VmdServer* s, size_t at, const VmdBipAddress& from, const uint8_t* address,
-            std::vector<VmdBipDatagram>* out) {
+            std::vector<VmdBipDatagram>* out) PLAT_REQUIRES(!g_plat_leaf) {
   bool done = false, bbmd = false;
   if (at == 0)
     bbmd = WithBbmd(s, [&](VmdPort& p) {
@@ -502,7 +505,7 @@ void Delete(VmdServer* s, size_t at, const VmdBipAddress& from, const uint8_t* a
   Result(out, at, from, done ? kVmdBvlcSuccess : kVmdBvlcDeleteNak);
 }
 
-bool Registered(VmdServer* s, const VmdBipAddress& from) {
+bool Registered(VmdServer* s, const VmdBipAddress& from) PLAT_REQUIRES(!g_plat_leaf) {
   bool found = false;
   WithBbmd(s, [&](VmdPort& p) {
     found = std::any_of(p.fdt.begin(), p.fdt.end(), [&](const VmdFdtEntry& e) {
@@ -515,7 +518,7 @@ bool Registered(VmdServer* s, const VmdBipAddress& from) {
 // The peer's answer to a BDT the port sent it (VmdBipSendBdt); any other
 // Result answers nothing the port asked.
 void BdtResult(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<const uint8_t> body)
-    PLAT_EXCLUDES(g_plat_leaf) {
+    PLAT_REQUIRES(!g_plat_leaf) {
   if (body.size() != 2) return Drop(s, from, "BVLC-Result of a wrong length");
   if (at != 0) return;
   std::optional<VmdBipBdtSent> sent;

@@ -13,6 +13,7 @@
 #include "daemon/vmd_bip_address.h"
 #include "daemon/vmd_device.h"
 #include "daemon/vmd_interfaces.h"
+#include "runtime/platform/plat_mutex.h"
 
 struct VmdServer;
 
@@ -92,7 +93,8 @@ inline constexpr uint16_t kVmdBvlcDistributeNak = 0x0060;
 // line, and what the port sent itself without one; the lines a sender can
 // repeat at will are rate limited (VmdLogLimited).
 void VmdBipHandle(VmdServer* server, size_t at, const VmdBipAddress& source,
-                  std::span<const uint8_t> datagram, std::vector<VmdBipDatagram>* out);
+                  std::span<const uint8_t> datagram, std::vector<VmdBipDatagram>* out)
+    PLAT_REQUIRES(!g_plat_leaf);
 
 struct VmdBipRelayed;
 // Confirms a relayed request to its client, unless the client cancelled it.

@@ -67,7 +67,7 @@ std::string DottedText(uint32_t a) {
 
 // Makes `interfaces` the port's list; logs it when it is another than the
 // one before.
-void Publish(VmdServer* s, std::vector<VmdInterface> interfaces) PLAT_EXCLUDES(g_plat_leaf) {
+void Publish(VmdServer* s, std::vector<VmdInterface> interfaces) PLAT_REQUIRES(!g_plat_leaf) {
   auto list = std::make_shared<const std::vector<VmdInterface>>(std::move(interfaces));
   bool changed = false;
   {
@@ -80,7 +80,7 @@ void Publish(VmdServer* s, std::vector<VmdInterface> interfaces) PLAT_EXCLUDES(g
 }
 
 // Reads the host's addresses again; a failed read keeps the list there is.
-void ReadInterfaces(VmdServer* s) {
+void ReadInterfaces(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
   std::vector<VmdInterface> interfaces;
   if (VmdReadInterfaces(&interfaces)) Publish(s, std::move(interfaces));
 }
@@ -89,7 +89,8 @@ void ReadInterfaces(VmdServer* s) {
 // second socket, as a B/IP node does: a socket bound to a unicast address
 // gets none. Bound to every interface, it hears them all, and its own
 // datagrams come from the interfaces' addresses.
-void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces) {
+void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces)
+    PLAT_REQUIRES(!g_plat_leaf) {
   const VmdBipAddress& own = s->bip.endpoints[0].address;
   const uint32_t host = VmdBipHost(own);
   const uint16_t port = VmdBipUdpPort(own);
@@ -124,7 +125,7 @@ struct Pending {
 };
 
 // False, errno set, when the datagram did not go.
-bool SendNow(VmdServer* s, const VmdBipDatagram& d) {
+bool SendNow(VmdServer* s, const VmdBipDatagram& d) PLAT_REQUIRES(!g_plat_leaf) {
   sockaddr_in sa = ToSockaddr(d.to);
   if (sendto(s->bip.fds[d.from], d.octets.data(), d.octets.size(), 0,
              reinterpret_cast<sockaddr*>(&sa), sizeof sa) >= 0)
@@ -149,7 +150,7 @@ int MsUntil(VmdClock::time_point t) {
 
 // The relayed requests whose time ran out are confirmed with a time-out;
 // returns the next deadline of those left.
-std::optional<VmdClock::time_point> Expire(VmdServer* s) PLAT_EXCLUDES(g_plat_leaf) {
+std::optional<VmdClock::time_point> Expire(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
   std::vector<VmdBipRelayed> expired;
   std::vector<VmdBipBdtSent> unanswered;
   std::optional<VmdClock::time_point> next;
@@ -184,7 +185,7 @@ std::optional<VmdClock::time_point> Expire(VmdServer* s) PLAT_EXCLUDES(g_plat_le
   return next;
 }
 
-void Loop(VmdServer* s) {
+void Loop(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
   std::vector<Pending> pending;  // ordered by due
   std::vector<pollfd> p;
   std::vector<VmdBipDatagram> out;

@@ -65,31 +65,31 @@ inline constexpr std::chrono::seconds kVmdInterfacesMaxAge{1};
 
 // The host's interface addresses as the port last read them; never null.
 std::shared_ptr<const std::vector<VmdInterface>> VmdBipInterfaces(VmdBipPortState* port)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 // VmdBipIsOwn and VmdBipNoStation for the server's B/IP port as it is open,
 // on the host as the port last read it.
-bool VmdBipOwn(VmdBipPortState* port, const VmdBipAddress& source) PLAT_EXCLUDES(g_plat_leaf);
+bool VmdBipOwn(VmdBipPortState* port, const VmdBipAddress& source) PLAT_REQUIRES(!g_plat_leaf);
 const char* VmdBipNoStation(VmdBipPortState* port, const VmdBipAddress& address)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 
 // The B/IP port (vmd_bip_port.cpp): opened at start when the configuration
 // asks for it, closed at the stop.
-bool VmdBipOpen(VmdServer* server, std::string* error) PLAT_EXCLUDES(g_plat_leaf);
-void VmdBipClose(VmdServer* server) PLAT_EXCLUDES(g_plat_leaf);
+bool VmdBipOpen(VmdServer* server, std::string* error) PLAT_REQUIRES(!g_plat_leaf);
+void VmdBipClose(VmdServer* server) PLAT_REQUIRES(!g_plat_leaf);
 // Sends a client's confirmed request to a B/IP station of the local
 // network that the site does not simulate, with an invoke id of the port's
 // own; the station's answer, or a time-out after the site's apdu_timeout,
 // confirms it. False when the request is not one for the port.
 bool VmdBipRelay(VmdConn* conn, const VmdConfirmed& request, int ack_delay_ms)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 // Sends `bdt` out of the port in a Write-Broadcast-Distribution-Table to
 // each of `to`; each peer's Result is logged when it comes, or its absence
 // after the site's apdu_timeout. The number sent; `error` says why the
 // others were not.
 size_t VmdBipSendBdt(VmdServer* server, std::span<const VmdBipAddress> to,
                      std::span<const VmdBdtEntry> bdt, std::string* error)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 // Sends a client's Who-Is out of the port: a broadcast to the port's
 // broadcast address, or to the one station it names.
 void VmdBipWhoIs(VmdServer* server, const IpcTxnParams& params, std::span<const uint8_t> request)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);

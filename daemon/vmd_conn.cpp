@@ -49,7 +49,8 @@ bool ByteAtATime(VmdLinks* links) {
 
 // Writes pieces outside the connection lock, several in one call, so that
 // the client reads them with one wake-up; the caller has set `writing`.
-bool WriteOut(VmdConn* c, int fd, std::span<const VmdOut> pieces, bool bytewise) {
+bool WriteOut(VmdConn* c, int fd, std::span<const VmdOut> pieces, bool bytewise)
+    PLAT_REQUIRES(!g_plat_leaf) {
   // Logged before the write, so a test that saw the frame arrive finds it.
   uint64_t frames = 0;
   for (const VmdOut& out : pieces) {
@@ -93,7 +94,7 @@ std::vector<VmdOut> TakeFrontLocked(VmdConn* c, size_t n) PLAT_REQUIRES(c->mu) {
   return pieces;
 }
 
-void WriterLoop(VmdConn* c) {
+void WriterLoop(VmdConn* c) PLAT_REQUIRES(!g_plat_leaf) {
   PlatUniqueLock lock(c->mu);
   while (!c->stopping) {
     if (c->writing) {  // a reply being written straight from the reader
@@ -337,7 +338,8 @@ enum class Next {
 // Takes the frame at the front of `buf` when it is whole, without another
 // read, and hands it to the message handling; a bad length word ends the
 // link.
-Next TakeFrame(VmdConn* c, ReadBuffer* buf, size_t* have, End* end, std::string* why) {
+Next TakeFrame(VmdConn* c, ReadBuffer* buf, size_t* have, End* end, std::string* why)
+    PLAT_REQUIRES(!g_plat_leaf) {
   VmdServer* s = c->server;
   if (*have < 4) return Next::kRead;
   const uint32_t len = IpcGet32(buf->Held(*have), 0);
@@ -444,7 +446,7 @@ bool ReadMore(VmdConn* c, ReadBuffer* buf, size_t* have, VmdClock::time_point re
 }
 
 // Reads frames until the link ends; returns why.
-End ReadFrames(VmdConn* c, std::string* why) {
+End ReadFrames(VmdConn* c, std::string* why) PLAT_REQUIRES(!g_plat_leaf) {
   ReadBuffer buf(c->server);
   if (buf.size() == 0) {
     *why = "no memory for its read buffer";
@@ -469,7 +471,7 @@ End ReadFrames(VmdConn* c, std::string* why) {
   }
 }
 
-void ReaderLoop(VmdConn* c) {
+void ReaderLoop(VmdConn* c) PLAT_REQUIRES(!g_plat_leaf) {
   VmdServer* s = c->server;
   std::string why;
   End end = ReadFrames(c, &why);

@@ -63,9 +63,9 @@ std::string VmdPipeDir();
 
 // Starts the accept loop. None, with `error` set, when a socket cannot be
 // served (in use by a live daemon, not a socket, bind failure...).
-VmdServer* VmdStart(const VmdConfig& config, std::string* error);
+VmdServer* VmdStart(const VmdConfig& config, std::string* error) PLAT_REQUIRES(!g_plat_leaf);
 // Closes every client link, joins every thread and removes its socket.
-void VmdStop(VmdServer* server);
+void VmdStop(VmdServer* server) PLAT_REQUIRES(!g_plat_leaf);
 uint16_t VmdTcpPort(const VmdServer* server);
 const std::string& VmdSocketPath(const VmdServer* server);
 // The UDP ports of the B/IP port's router and of a device of the local
@@ -76,9 +76,9 @@ uint16_t VmdBipDevicePort(const VmdServer* server, uint32_t instance);
 // ---- log -----------------------------------------------------------------
 // Writes a time-stamped line to the log (file or stderr) and keeps it.
 void VmdLog(VmdServer* server, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-std::vector<std::string> VmdLogLines(VmdServer* server) PLAT_EXCLUDES(g_plat_leaf);
+std::vector<std::string> VmdLogLines(VmdServer* server) PLAT_REQUIRES(!g_plat_leaf);
 bool VmdWaitLog(VmdServer* server, const std::string& fragment, int timeout_ms)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 
 // ---- connections ---------------------------------------------------------
 // Waits until connection `n` (1-based) has been accepted.
@@ -101,11 +101,11 @@ struct VmdFrame {
 };
 // The last frames (the last 4000, and no more than 32 MB of them), kept only
 // when the configuration asks for the frame log.
-std::vector<VmdFrame> VmdFrames(VmdServer* server) PLAT_EXCLUDES(g_plat_leaf);
+std::vector<VmdFrame> VmdFrames(VmdServer* server) PLAT_REQUIRES(!g_plat_leaf);
 // Waits for a frame with seq > `after` that `match` accepts.
 bool VmdWaitFrame(VmdServer* server, const std::function<bool(const VmdFrame&)>& match,
                   int timeout_ms, VmdFrame* out = nullptr, uint64_t after = 0)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 
 // ---- behaviour -----------------------------------------------------------
 // How the daemon answers one kind of client message.
@@ -294,6 +294,6 @@ bool VmdIoctlStatusAnswer(std::span<const uint8_t> request, uint32_t status,
 // them; these calls change them while the daemon runs. False when the site
 // has no device of that instance.
 bool VmdSetDeviceSwitches(VmdServer* server, uint32_t instance, const VmdDeviceSwitches& switches)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 bool VmdGetDeviceSwitches(VmdServer* server, uint32_t instance, VmdDeviceSwitches* switches)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);

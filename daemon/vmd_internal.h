@@ -7,7 +7,8 @@
 // links' mutex, a connection's `mu`; the simulated site's, the B/IP
 // port's, the log's and the frame log's mutexes are taken last and alone
 // (PlatLeafMutex; a function that takes one, itself or through its calls,
-// is declared PLAT_EXCLUDES(g_plat_leaf)). The `tsa` build checks both.
+// is declared PLAT_REQUIRES(!g_plat_leaf), up to the threads' loops and
+// main). The `tsa` build checks both, the declarations included.
 // No part's lock is held across a socket write.
 #pragma once
 #include <ctime>
@@ -52,12 +53,12 @@ struct VmdServer {
 
 // A log line (vmd_log.cpp), never written under a lock that is taken last
 // and alone.
-void VmdLog(VmdServer* server, const char* fmt, ...) PLAT_EXCLUDES(g_plat_leaf);
+void VmdLog(VmdServer* server, const char* fmt, ...) PLAT_REQUIRES(!g_plat_leaf);
 
 // Counts a frame, and keeps it in the frame log when the configuration
 // asks for it (vmd_frame_log.cpp).
 void VmdRecordFrame(VmdServer* server, VmdConn* conn, bool inbound,
-                    std::span<const uint8_t> message) PLAT_EXCLUDES(g_plat_leaf);
+                    std::span<const uint8_t> message) PLAT_REQUIRES(!g_plat_leaf);
 // Counts a frame in its application's statistics (vmd_counters.cpp).
 void VmdCountFrame(VmdConn* conn, bool inbound, std::span<const uint8_t> message);
 // The program at the other end of a local socket; empty when the link does
@@ -95,7 +96,8 @@ bool VmdTakeBackConfirmation(VmdConn* conn, uint32_t index, uint32_t identifier)
 
 // Message handling (vmd_proto.cpp). `message` is one whole frame's message
 // bytes. Returns false when the client broke the protocol and must go.
-bool VmdHandleMessage(VmdConn* conn, std::span<const uint8_t> message, std::string* why);
+bool VmdHandleMessage(VmdConn* conn, std::span<const uint8_t> message, std::string* why)
+    PLAT_REQUIRES(!g_plat_leaf);
 // A confirmed request whose confirmation comes later, or never: a cancel
 // takes it back (VmdTakeAwaited), and only then is it gone. False from
 // VmdTakeAwaited when it was not waiting (cancelled, or unknown).
@@ -117,7 +119,8 @@ uint64_t VmdUptimeSeconds(const VmdServer* server);
 // `reject` 0, or when it is a malformed one, with `reject` the BACnet reject
 // reason.
 bool VmdIoctlAnswer(VmdServer* server, uint32_t conn, const VmdDevice* device,
-                    std::span<const uint8_t> body, std::vector<uint8_t>* answer, uint8_t* reject);
+                    std::span<const uint8_t> body, std::vector<uint8_t>* answer, uint8_t* reject)
+    PLAT_REQUIRES(!g_plat_leaf);
 
 // What a device with a malformed ioctl answer sends to a body that is an
 // ioctl: the frame, status OK, then a context-tagged value. False for a

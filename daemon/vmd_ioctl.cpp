@@ -306,7 +306,7 @@ IoctlStatus IpcStatistics(Rq& r, Out& o) {
 
 // A device answers from one buffer at a time and keeps no pool; what it
 // allocated are the answers it sent.
-IoctlStatus PduStatistics(Rq& r, Out& o) {
+IoctlStatus PduStatistics(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) {
   if (IoctlStatus st = NoMore(r)) return st;
   if (r.device) {
     uint64_t sent = 0;
@@ -341,7 +341,7 @@ IoctlStatus NlTimeouts(Rq& r, Out& o) {
 
 // ---- ports -------------------------------------------------------------------
 
-IoctlStatus PortList(Rq& r, Out& o) {
+IoctlStatus PortList(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) {
   if (IoctlStatus st = NoMore(r)) return st;
   VmdWithPorts(r.s, r.device, [&](std::vector<VmdPortLive>& ports) {
     o.Unsigned(ports.size());
@@ -354,7 +354,7 @@ IoctlStatus PortList(Rq& r, Out& o) {
 // Runs `f` on the port whose identifier is the first input, under the
 // network lock; `f` reads the rest of the inputs itself.
 template <typename F>
-IoctlStatus WithPort(Rq& r, F f) {
+IoctlStatus WithPort(Rq& r, F f) PLAT_REQUIRES(!g_plat_leaf) {
   uint32_t id = 0;
   if (IoctlStatus st = Unsigned(r, &id)) return st;
   IoctlStatus st = IOCTL_STATUS_INVALID_PORT_ID;
@@ -365,7 +365,7 @@ IoctlStatus WithPort(Rq& r, F f) {
   return st;
 }
 
-IoctlStatus PortInfo(Rq& r, Out& o) {
+IoctlStatus PortInfo(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) {
   return WithPort(r, [&](VmdPortLive& live) {
     if (IoctlStatus st = NoMore(r)) return st;
     const VmdPort& p = live.port;
@@ -380,7 +380,7 @@ IoctlStatus PortInfo(Rq& r, Out& o) {
   });
 }
 
-IoctlStatus PortToNets(Rq& r, Out& o) {
+IoctlStatus PortToNets(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) {
   return WithPort(r, [&](VmdPortLive& live) {
     if (IoctlStatus st = NoMore(r)) return st;
     std::vector<uint16_t> nets = VmdPortNetworks(live.port);
@@ -391,7 +391,7 @@ IoctlStatus PortToNets(Rq& r, Out& o) {
   });
 }
 
-IoctlStatus PortStatus(Rq& r, Out& o) {
+IoctlStatus PortStatus(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) {
   return WithPort(r, [&](VmdPortLive& live) {
     if (IoctlStatus st = NoMore(r)) return st;
     o.Enum(live.port.status);
@@ -399,7 +399,7 @@ IoctlStatus PortStatus(Rq& r, Out& o) {
   });
 }
 
-IoctlStatus PortStatistics(Rq& r, Out& o) {
+IoctlStatus PortStatistics(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) {
   return WithPort(r, [&](VmdPortLive& live) {
     if (IoctlStatus st = NoMore(r)) return st;
     o.Unsigned(live.received);
@@ -408,7 +408,7 @@ IoctlStatus PortStatistics(Rq& r, Out& o) {
   });
 }
 
-IoctlStatus PortConnect(Rq& r, Out&, bool connect) {
+IoctlStatus PortConnect(Rq& r, Out&, bool connect) PLAT_REQUIRES(!g_plat_leaf) {
   return WithPort(r, [&](VmdPortLive& live) {
     uint32_t timeout = 0;
     if (IoctlStatus st = connect ? OneInput(r, &timeout) : NoMore(r)) return st;
@@ -421,8 +421,10 @@ IoctlStatus PortConnect(Rq& r, Out&, bool connect) {
   });
 }
 
-IoctlStatus Connect(Rq& r, Out& o) { return PortConnect(r, o, true); }
-IoctlStatus Disconnect(Rq& r, Out& o) { return PortConnect(r, o, false); }
+IoctlStatus Connect(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) { return PortConnect(r, o, true); }
+IoctlStatus Disconnect(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) {
+  return PortConnect(r, o, false);
+}
 
 // The tables belong to a B/IP port that is a BBMD.
 IoctlStatus Bbmd(const VmdPort& p) {
@@ -430,7 +432,7 @@ IoctlStatus Bbmd(const VmdPort& p) {
   return p.bbmd ? IOCTL_STATUS_OK : IOCTL_STATUS_NOT_FOUND;
 }
 
-IoctlStatus BdtRead(Rq& r, Out& o) {
+IoctlStatus BdtRead(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) {
   return WithPort(r, [&](VmdPortLive& live) {
     if (IoctlStatus st = NoMore(r)) return st;
     if (IoctlStatus st = Bbmd(live.port)) return st;
@@ -453,7 +455,7 @@ IoctlStatus Entries(Rq& r, std::vector<VmdBdtEntry>* out, int64_t count = -1) {
   return NoMore(r);
 }
 
-IoctlStatus BdtWrite(Rq& r, Out&) {
+IoctlStatus BdtWrite(Rq& r, Out&) PLAT_REQUIRES(!g_plat_leaf) {
   return WithPort(r, [&](VmdPortLive& live) {
     std::vector<VmdBdtEntry> bdt;
     if (IoctlStatus st = Entries(r, &bdt)) return st;
@@ -468,7 +470,7 @@ IoctlStatus BdtWrite(Rq& r, Out&) {
 // The port's table, or the one given, to the address given or else to
 // every BBMD of the table sent: out of the B/IP port when it is the
 // site's first port, else counted as a simulated port's packets.
-IoctlStatus BdtSend(Rq& r, Out&) {
+IoctlStatus BdtSend(Rq& r, Out&) PLAT_REQUIRES(!g_plat_leaf) {
   std::vector<VmdBdtEntry> bdt;
   std::vector<VmdBipAddress> to;
   bool to_one = false, real = false;
@@ -514,7 +516,7 @@ IoctlStatus BdtSend(Rq& r, Out&) {
              (own ? "the port's own address" : none);
     return IOCTL_STATUS_INVALID_PARAM;
   }
-  std::erase_if(to, [&](const VmdBipAddress& a) {
+  std::erase_if(to, [&](const VmdBipAddress& a) PLAT_REQUIRES(!g_plat_leaf) {
     return VmdBipOwn(&r.s->bip, a) || VmdBipNoStation(&r.s->bip, a);
   });
   std::string error;
@@ -527,7 +529,7 @@ IoctlStatus BdtSend(Rq& r, Out&) {
   return IOCTL_STATUS_UNKNOWN_ERROR;
 }
 
-IoctlStatus FdtRead(Rq& r, Out& o) {
+IoctlStatus FdtRead(Rq& r, Out& o) PLAT_REQUIRES(!g_plat_leaf) {
   return WithPort(r, [&](VmdPortLive& live) {
     if (IoctlStatus st = NoMore(r)) return st;
     if (IoctlStatus st = Bbmd(live.port)) return st;

@@ -9,7 +9,7 @@
 
 namespace {
 
-void Write(VmdLogBook* log, const char* fmt, va_list ap) PLAT_EXCLUDES(g_plat_leaf) {
+void Write(VmdLogBook* log, const char* fmt, va_list ap) PLAT_REQUIRES(!g_plat_leaf) {
   char msg[512];
   vsnprintf(msg, sizeof msg, fmt, ap);
   timespec ts;

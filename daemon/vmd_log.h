@@ -48,7 +48,7 @@ struct VmdLogBook {
 };
 
 // VmdLog on the log alone.
-void VmdLogTo(VmdLogBook* log, const char* fmt, ...) PLAT_EXCLUDES(g_plat_leaf)
+void VmdLogTo(VmdLogBook* log, const char* fmt, ...) PLAT_REQUIRES(!g_plat_leaf)
     __attribute__((format(printf, 2, 3)));
 
 // Logs a line of an event that a sender on the network can repeat at will,
@@ -57,8 +57,8 @@ void VmdLogTo(VmdLogBook* log, const char* fmt, ...) PLAT_EXCLUDES(g_plat_leaf)
 // the last of them is logged with "(and N more like it in the last
 // second)" for the others.
 void VmdLogLimited(VmdLogBook* log, const char* kind, const VmdBipAddress& sender, const char* fmt,
-                   ...) PLAT_EXCLUDES(g_plat_leaf) __attribute__((format(printf, 4, 5)));
+                   ...) PLAT_REQUIRES(!g_plat_leaf) __attribute__((format(printf, 4, 5)));
 // Logs the counts of the seconds that are over (of every one with `all`);
 // when the next one that left lines out is over.
 std::optional<VmdClock::time_point> VmdLogLimitedFlush(VmdLogBook* log, bool all = false)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);

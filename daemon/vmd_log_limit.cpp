@@ -36,7 +36,7 @@ void EndRuns(std::vector<VmdLogRun>* runs, bool all, std::vector<std::string>* l
   });
 }
 
-void Write(VmdLogBook* log, const std::vector<std::string>& lines) {
+void Write(VmdLogBook* log, const std::vector<std::string>& lines) PLAT_REQUIRES(!g_plat_leaf) {
   for (const std::string& l : lines)
     VmdLogTo(log, "%s", l.c_str());
 }

@@ -59,7 +59,7 @@ void Ack(const Msg& x, uint16_t own) {
   Send(x, Reply(x, StatusOf(x, own), IpcReplyLength(x.kind, 0)));
 }
 
-bool Registration(const Msg& x) {
+bool Registration(const Msg& x) PLAT_REQUIRES(!g_plat_leaf) {
   VmdConn* c = x.c;
   VmdServer* s = x.s;
   IpcRegisterRequest rq;
@@ -239,7 +239,7 @@ VmdOut VmdConfirmationOut(const VmdConfirmed& rq, uint16_t outcome,
 
 namespace {
 
-bool ConfirmedRequest(const Msg& x, std::string* why) {
+bool ConfirmedRequest(const Msg& x, std::string* why) PLAT_REQUIRES(!g_plat_leaf) {
   if (!AddressesFit(x, why)) return false;
   VmdConn* c = x.c;
   VmdConfirmed rq{};
@@ -287,7 +287,7 @@ bool ConfirmedRequest(const Msg& x, std::string* why) {
   return true;
 }
 
-void Unconfirmed(const Msg& x) {
+void Unconfirmed(const Msg& x) PLAT_REQUIRES(!g_plat_leaf) {
   VmdUnconfirmedHandler handler;
   {
     PlatMutexGuard lock(x.s->links.mu);
@@ -305,7 +305,7 @@ void Unconfirmed(const Msg& x) {
 }
 
 // A cancel takes back a confirmation that has not left yet.
-void Cancel(const Msg& x) {
+void Cancel(const Msg& x) PLAT_REQUIRES(!g_plat_leaf) {
   VmdConn* c = x.c;
   uint32_t index = IpcGet32(x.m, IPC_OFF_TSM_INDEX), id = IpcGet32(x.m, IPC_OFF_TSM_ID);
   bool found = VmdTakeBackConfirmation(c, index, id) || VmdTakeAwaited(c, index, id);
@@ -315,7 +315,7 @@ void Cancel(const Msg& x) {
 }
 
 // Answers (0x0E02-0x0E05) and drops (0x0E00) of server transactions.
-void ServerAnswer(const Msg& x) {
+void ServerAnswer(const Msg& x) PLAT_REQUIRES(!g_plat_leaf) {
   VmdConn* c = x.c;
   uint32_t index = IpcGet32(x.m, IPC_OFF_TSM_INDEX), id = IpcGet32(x.m, IPC_OFF_TSM_ID);
   bool known;
@@ -436,7 +436,7 @@ bool Values(const Msg& x, std::string* why) {
   return true;
 }
 
-void Ioctl(const Msg& x) {
+void Ioctl(const Msg& x) PLAT_REQUIRES(!g_plat_leaf) {
   VmdIoctlHandler handler;
   {
     PlatMutexGuard lock(x.s->links.mu);

@@ -191,7 +191,7 @@ void JoinEnded(VmdServer* s) PLAT_EXCLUDES(s->links.mu) {
 
 // Takes one connection off the listener's queue; false once the queue is
 // empty (or accepting must pause).
-bool AcceptOne(VmdServer* s, int lfd, bool tcp) {
+bool AcceptOne(VmdServer* s, int lfd, bool tcp) PLAT_REQUIRES(!g_plat_leaf) {
   int fd = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) {
     if (errno == EINTR || errno == ECONNABORTED) return true;
@@ -251,7 +251,7 @@ bool AcceptOne(VmdServer* s, int lfd, bool tcp) {
   return true;
 }
 
-void AcceptLoop(VmdServer* s) {
+void AcceptLoop(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
   while (true) {
     pollfd p[3];
     nfds_t n = 0;

@@ -235,7 +235,7 @@ void ForeignAck(const VmdDevice& d, VmdAnswer* a) {
 // one for a device that does not, is refused as the site says. A device
 // scripted to answer as an echoing, a foreign or a broken one does so first.
 void PrivateTransfer(VmdServer* s, const VmdDevice& d, const VmdDeviceSwitches& sw,
-                     const VmdConfirmed& rq, VmdAnswer* a) {
+                     const VmdConfirmed& rq, VmdAnswer* a) PLAT_REQUIRES(!g_plat_leaf) {
   std::span<const uint8_t> data = rq.request;
   uint32_t check =
       AsnCheckConfirmedRequest(BACNET_SERVICE_PRIVATE_TRANSFER, data.data(), uint32_t(data.size()));
@@ -271,7 +271,8 @@ void PrivateTransfer(VmdServer* s, const VmdDevice& d, const VmdDeviceSwitches& 
   a->answer.resize(size_t(c.current - a->answer.data()));
 }
 
-void TimeOut(VmdServer* s, const VmdConfirmed& rq, const char* why, VmdAnswer* a) {
+void TimeOut(VmdServer* s, const VmdConfirmed& rq, const char* why, VmdAnswer* a)
+    PLAT_REQUIRES(!g_plat_leaf) {
   *a = VmdAnswer{};
   a->outcome = IPC_OUTCOME_NO_ANSWER;
   a->delay_ms = int(s->config.site.apdu_timeout_ms);

@@ -40,15 +40,15 @@ struct VmdSimSite {
 // The site's simulated devices (vmd_sim.cpp). A confirmed request always
 // gets an answer: the device's, or a time-out when no device takes it.
 void VmdDevicesConfirmed(VmdServer* server, const VmdConfirmed& request, VmdAnswer* answer)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 // Answers a Who-Is with the I-Am of each device it reaches, none of them
 // ahead of the request's own acknowledgement (sent under `rule`).
 void VmdDevicesUnconfirmed(VmdConn* conn, const VmdUnconfirmed& request, const VmdKindRule& rule)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 
 // The switches of a device now: the site's, or a test's changes.
 VmdDeviceSwitches VmdSwitchesOf(VmdServer* server, const VmdDevice& device)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 // The instance range of a Who-Is request: both limits, or neither for
 // every instance. False for parameters that are not a Who-Is.
 bool VmdWhoIsRange(std::span<const uint8_t> request, uint32_t* low, uint32_t* high);
@@ -57,13 +57,13 @@ bool VmdWhoIsRange(std::span<const uint8_t> request, uint32_t* low, uint32_t* hi
 // device) or of a simulated device, under the simulated site's lock.
 void VmdWithPorts(VmdServer* server, const VmdDevice* device,
                   const std::function<void(std::vector<VmdPortLive>&)>& f)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 // Counts packets between the daemon and a device: `to_device` the requests
 // it forwards (and broadcasts that reach the device), else the device's
 // answers; on the daemon's port to the device and on the device's own.
 void VmdCountPackets(VmdServer* server, const VmdDevice& device, bool to_device)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);
 // A broadcast: one packet out of each of the daemon's ports that reaches a
 // device of `reached`, one into each of them.
 void VmdCountBroadcast(VmdServer* server, const std::vector<const VmdDevice*>& reached)
-    PLAT_EXCLUDES(g_plat_leaf);
+    PLAT_REQUIRES(!g_plat_leaf);

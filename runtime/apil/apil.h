@@ -43,10 +43,10 @@ class PLAT_SCOPED_CAPABILITY ApilImageGuard {
 };
 
 // Enters the image lock while the library is started; whether it did. The
-// flag may change between the two calls: leave exactly what was entered
-// (`if (ApilLock()) ApilUnlock(true)` is what the analysis follows).
+// flag may change between the two calls: leave exactly what was entered,
+// `if (ApilLock()) ApilUnlock()`.
 bool ApilLock() PLAT_TRY_ACQUIRE(true, ApilImageLock());
-void ApilUnlock(bool taken) PLAT_RELEASE(ApilImageLock());
+void ApilUnlock() PLAT_RELEASE(ApilImageLock());
 
 // A call of the interface: false once the library is not started or its
 // shut-down has begun. Every public operation holds one while it runs.

@@ -144,7 +144,7 @@ bool DeviceInstance(const uint8_t* payload, uint32_t length, uint32_t* instance)
 const TsmlHookBinding APIL_HOOK_BINDING = {InstallLibraryHooks, ApilRemoveHooks};
 
 void ApilThreadStart() {
-  if (ApilLock()) ApilUnlock(true);
+  if (ApilLock()) ApilUnlock();
 }
 
 bool ApilInstallHooks(ApilUnconfirmedHook unconfirmed, ApilServerHook server,

@@ -114,10 +114,7 @@ bool ApilLock() {
   return true;
 }
 
-// Left only when taken, which the analysis cannot follow.
-void ApilUnlock(bool taken) PLAT_NO_THREAD_SAFETY_ANALYSIS {
-  if (taken) ApilImageLock().unlock();
-}
+void ApilUnlock() { ApilImageLock().unlock(); }
 
 ApilCall::ApilCall() {
   PlatMutexGuard g(g_calls.lock);

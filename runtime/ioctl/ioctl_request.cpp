@@ -32,7 +32,7 @@ void RequestFree(void* object) {
   OsaMemFree(r);
 }
 
-void IoctlModuleCleanup() {
+void IoctlModuleCleanup() PLAT_REQUIRES(!g_initLock) {
   PlatMutexGuard guard(g_initLock);
   g_ready = false;
   if (HandleTable* table = g_table.exchange(nullptr)) HandleTableDestroy(table);
@@ -75,7 +75,7 @@ bool StateMatches(uint32_t state, uint32_t wanted, IoctlMatch match) {
 
 }  // namespace
 
-bool IoctlModuleInit() {
+bool IoctlModuleInit() PLAT_REQUIRES(!g_initLock) {
   PlatMutexGuard guard(g_initLock);
   if (g_ready) return true;
   HandleTable* table = HandleTableCreate(kTableHint, RequestFree);
@@ -166,7 +166,7 @@ bool IoctlErrorPair(const uint8_t* data, uint32_t length, uint32_t* errorClass,
          TagCursorReadU32(&c, TAG_ENUMERATED, errorCode);
 }
 
-VelmoraIoctlHandle VelmoraIoctlCreate() {
+VelmoraIoctlHandle VelmoraIoctlCreate() PLAT_REQUIRES(!g_initLock) {
   ApilCall call;
   if (!call || !IoctlModuleInit()) return 0;
   IoctlRequest* r = IoctlRequestNew(IOCTL_STATE_BUILT);

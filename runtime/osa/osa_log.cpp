@@ -30,7 +30,7 @@ constexpr size_t kMaxText = OSA_LOG_LINE_SIZE - 2;
 
 }  // namespace
 
-void OsaLogV(int level, const char* format, va_list args) {
+void OsaLogV(int level, const char* format, va_list args) PLAT_REQUIRES(!g_log_lock) {
   if (level == OSA_LOG_DEBUG) return;
   const char* text = (level >= OSA_LOG_EMERGENCY && level < OSA_LOG_DEBUG) ? kLevelText[level] : "";
   PlatMutexGuard guard(g_log_lock);
@@ -59,24 +59,24 @@ void OsaLogV(int level, const char* format, va_list args) {
   }
 }
 
-void OsaLog(int level, const char* format, ...) {
+void OsaLog(int level, const char* format, ...) PLAT_REQUIRES(!g_log_lock) {
   va_list args;
   va_start(args, format);
   OsaLogV(level, format, args);
   va_end(args);
 }
 
-void OsaLogRegistryDetail(void) {
+void OsaLogRegistryDetail(void) PLAT_REQUIRES(!g_log_lock) {
   char detail[512];
   if (PlatRegErrorDetail(detail, sizeof detail) > 0) OsaLog(OSA_LOG_ERROR, "Registry: %s", detail);
 }
 
-void OsaLogStoreError(int32_t status) {
+void OsaLogStoreError(int32_t status) PLAT_REQUIRES(!g_log_lock) {
   OsaLog(OSA_LOG_ERROR, "Can't read the configuration store. error = %" PRId32, status);
   OsaLogRegistryDetail();
 }
 
-bool OsaLogOpen(void) {
+bool OsaLogOpen(void) PLAT_REQUIRES(!g_log_lock) {
   char name[OSA_LOG_LINE_SIZE];
   uint32_t size = sizeof name;
   uint32_t type = PLAT_REG_NONE;
@@ -134,7 +134,7 @@ bool OsaLogOpen(void) {
   return true;
 }
 
-bool OsaLogClose(void) {
+bool OsaLogClose(void) PLAT_REQUIRES(!g_log_lock) {
   PlatMutexGuard guard(g_log_lock);
   PlatAppendFileClose(g_log_file);
   g_log_file = nullptr;

@@ -37,14 +37,14 @@ bool IsLinux() {
 
 }  // namespace
 
-void PlatDebugOutput(const char* text) {
+void PlatDebugOutput(const char* text) PLAT_REQUIRES(!g_sink_lock) {
   if (!text) return;
   // The sink runs under the lock: a sink being replaced is never still in use.
   PlatMutexGuard guard(g_sink_lock);
   g_sink(g_sink_context, text);
 }
 
-void PlatSetDebugSink(PlatDebugSink sink, void* context) {
+void PlatSetDebugSink(PlatDebugSink sink, void* context) PLAT_REQUIRES(!g_sink_lock) {
   PlatMutexGuard guard(g_sink_lock);
   g_sink = sink ? sink : StderrSink;
   g_sink_context = sink ? context : nullptr;

@@ -99,7 +99,7 @@ std::string LockFileName(const char* name) {
 
 }  // namespace
 
-PlatNamedMutex* PlatNamedMutexOpen(const char* name) {
+PlatNamedMutex* PlatNamedMutexOpen(const char* name) PLAT_REQUIRES(!g_names_lock) {
   if (!name || !*name) return nullptr;
   char dir[512];
   if (PlatRuntimeDir(dir, sizeof dir) == 0) return nullptr;

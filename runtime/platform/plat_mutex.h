@@ -16,6 +16,8 @@ class PLAT_CAPABILITY("mutex") PlatMutex {
   void lock() PLAT_ACQUIRE() { mu_.lock(); }
   void unlock() PLAT_RELEASE() { mu_.unlock(); }
   std::mutex& Native() PLAT_RETURN_CAPABILITY(this) { return mu_; }
+  // The negative capability, PLAT_REQUIRES(!mu): not held.
+  const PlatMutex& operator!() const { return *this; }
 
  private:
   std::mutex mu_;
@@ -24,10 +26,16 @@ class PLAT_CAPABILITY("mutex") PlatMutex {
 // Held whenever a PlatLeafMutex is: never locked itself, it only tells
 // the analysis that some leaf lock is held. So a second leaf lock taken
 // under the first is the same capability acquired twice, and a function
-// that takes one is declared PLAT_EXCLUDES(g_plat_leaf) (and fails to
-// build where it is called under one). A lock that comes before the
-// leaves is declared PLAT_ACQUIRED_BEFORE(g_plat_leaf).
-class PLAT_CAPABILITY("leaf lock") PlatLeafHeld {};
+// that takes one, itself or through its calls, is declared
+// PLAT_REQUIRES(!g_plat_leaf): -Wthread-safety-negative refuses one that
+// takes a leaf lock without saying so, and a call of one from a function
+// that does not say so, or under a leaf lock. A lock that comes before
+// the leaves is declared PLAT_ACQUIRED_BEFORE(g_plat_leaf).
+class PLAT_CAPABILITY("leaf lock") PlatLeafHeld {
+ public:
+  // The negative capability, !g_plat_leaf: no leaf lock is held.
+  const PlatLeafHeld& operator!() const { return *this; }
+};
 inline PlatLeafHeld g_plat_leaf;
 
 // A mutex taken last and alone: no other lock is taken while it is held.

@@ -183,7 +183,8 @@ PlatRegStatus Verdict(const std::string& file, const Snapshot& snapshot) {
 // gives an empty, broken or cut store while the file has just changed waits
 // for it to settle and reads it again, and a store that keeps changing that
 // way is reported rather than taken as it was read.
-PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapshot>* snapshot) {
+PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapshot>* snapshot)
+    PLAT_REQUIRES(!g_snapshot_lock) {
   if (file.empty()) return NoFile();
   PlatMutexGuard guard(g_snapshot_lock);
   if (g_snapshot && g_snapshot->parsed && !g_snapshot->text.empty() &&
@@ -235,7 +236,7 @@ PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapsh
 }
 
 // The store's tree as the file now holds it, for a change.
-PlatRegStatus Load(const std::string& file, RegTree* tree) {
+PlatRegStatus Load(const std::string& file, RegTree* tree) PLAT_REQUIRES(!g_snapshot_lock) {
   tree->values.clear();
   tree->subkeys.clear();
   std::shared_ptr<const Snapshot> snapshot;
@@ -324,7 +325,8 @@ uint32_t Find(const RegStore& store, uint32_t key, const std::vector<std::string
 }
 
 // The key of the handle in the file as it is now.
-PlatRegStatus Locate(const PlatRegKey* key, View* view, std::string* file) {
+PlatRegStatus Locate(const PlatRegKey* key, View* view, std::string* file)
+    PLAT_REQUIRES(!g_snapshot_lock) {
   t_detail.clear();
   if (!key) return PLAT_ERROR_INVALID_HANDLE;
   std::string resolved;
@@ -336,7 +338,8 @@ PlatRegStatus Locate(const PlatRegKey* key, View* view, std::string* file) {
 }
 
 // The same for an operation that needs the given right of the handle.
-PlatRegStatus LocateFor(const PlatRegKey* key, uint32_t right, View* view) {
+PlatRegStatus LocateFor(const PlatRegKey* key, uint32_t right, View* view)
+    PLAT_REQUIRES(!g_snapshot_lock) {
   std::string file;
   const PlatRegStatus status = Locate(key, view, &file);
   if (status != PLAT_ERROR_SUCCESS) return status;
@@ -350,7 +353,8 @@ PlatRegStatus LocateFor(const PlatRegKey* key, uint32_t right, View* view) {
 // line end reads as a whole store), and that is still so when it is
 // replaced. A store that keeps changing is reported as a read reports it.
 template <class Change>
-PlatRegStatus Modify(const PlatRegKey* key, Change change) {
+PlatRegStatus Modify(const PlatRegKey* key, Change change)
+    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
   t_detail.clear();
   if (!key) return PLAT_ERROR_INVALID_HANDLE;
   std::string resolved;
@@ -443,7 +447,7 @@ PlatRegStatus CopyName(std::string_view name, char* out, uint32_t* size) {
 }  // namespace
 
 PlatRegStatus PlatRegOpenKey(PlatRegKey* parent, const char* subkey, uint32_t access,
-                             PlatRegKey** result) {
+                             PlatRegKey** result) PLAT_REQUIRES(!g_snapshot_lock) {
   if (!result || !subkey) return PLAT_ERROR_INVALID_PARAMETER;
   *result = nullptr;
   View view;
@@ -457,7 +461,8 @@ PlatRegStatus PlatRegOpenKey(PlatRegKey* parent, const char* subkey, uint32_t ac
 }
 
 PlatRegStatus PlatRegCreateKey(PlatRegKey* parent, const char* subkey, uint32_t access,
-                               PlatRegKey** result, bool* created) {
+                               PlatRegKey** result, bool* created)
+    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
   if (!result || !subkey) return PLAT_ERROR_INVALID_PARAMETER;
   *result = nullptr;
   const std::vector<std::string> sub = SplitPath(subkey);
@@ -504,7 +509,7 @@ PlatRegStatus PlatRegCloseKey(PlatRegKey* key) {
 }
 
 PlatRegStatus PlatRegQueryValue(PlatRegKey* key, const char* name, uint32_t* type, void* data,
-                                uint32_t* size) {
+                                uint32_t* size) PLAT_REQUIRES(!g_snapshot_lock) {
   if (!name) return PLAT_ERROR_INVALID_PARAMETER;
   View view;
   const PlatRegStatus status = LocateFor(key, PLAT_KEY_QUERY_VALUE, &view);
@@ -516,7 +521,7 @@ PlatRegStatus PlatRegQueryValue(PlatRegKey* key, const char* name, uint32_t* typ
 }
 
 PlatRegStatus PlatRegSetValue(PlatRegKey* key, const char* name, uint32_t type, const void* data,
-                              uint32_t size) {
+                              uint32_t size) PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
   if (!name || !RegValueNameValid(name) || (!data && size > 0)) return PLAT_ERROR_INVALID_PARAMETER;
   // The root, however opened, holds keys only: the file has no place for its values.
   if (key && (key->path.empty() || !(key->access & PLAT_KEY_SET_VALUE)))
@@ -535,7 +540,8 @@ PlatRegStatus PlatRegSetValue(PlatRegKey* key, const char* name, uint32_t type, 
   });
 }
 
-PlatRegStatus PlatRegDeleteValue(PlatRegKey* key, const char* name) {
+PlatRegStatus PlatRegDeleteValue(PlatRegKey* key, const char* name)
+    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
   if (!name) return PLAT_ERROR_INVALID_PARAMETER;
   if (key && !(key->access & PLAT_KEY_SET_VALUE)) return PLAT_ERROR_ACCESS_DENIED;
   return Modify(key, [&](RegTree*, RegTree* node, bool* changed) {
@@ -550,7 +556,8 @@ PlatRegStatus PlatRegDeleteValue(PlatRegKey* key, const char* name) {
   });
 }
 
-PlatRegStatus PlatRegDeleteKey(PlatRegKey* parent, const char* subkey) {
+PlatRegStatus PlatRegDeleteKey(PlatRegKey* parent, const char* subkey)
+    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
   if (!subkey) return PLAT_ERROR_INVALID_PARAMETER;
   const std::vector<std::string> sub = SplitPath(subkey);
   if (sub.empty()) return PLAT_ERROR_INVALID_PARAMETER;
@@ -570,7 +577,8 @@ PlatRegStatus PlatRegDeleteKey(PlatRegKey* parent, const char* subkey) {
 }
 
 PlatRegStatus PlatRegEnumValue(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size,
-                               uint32_t* type, void* data, uint32_t* data_size) {
+                               uint32_t* type, void* data, uint32_t* data_size)
+    PLAT_REQUIRES(!g_snapshot_lock) {
   View view;
   PlatRegStatus status = LocateFor(key, PLAT_KEY_QUERY_VALUE, &view);
   if (status != PLAT_ERROR_SUCCESS) return status;
@@ -583,7 +591,8 @@ PlatRegStatus PlatRegEnumValue(PlatRegKey* key, uint32_t index, char* name, uint
   return CopyOut(RegStoreText(view.store(), v.data), data, data_size);
 }
 
-PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size) {
+PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size)
+    PLAT_REQUIRES(!g_snapshot_lock) {
   View view;
   const PlatRegStatus status = LocateFor(key, PLAT_KEY_ENUMERATE_SUB_KEYS, &view);
   if (status != PLAT_ERROR_SUCCESS) return status;
@@ -593,7 +602,8 @@ PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32
   return CopyName(RegStoreText(view.store(), sub.name), name, name_size);
 }
 
-size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t room) {
+size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t room)
+    PLAT_REQUIRES(!g_snapshot_lock) {
   View view;
   std::string file;
   if (!name || !buffer || Locate(key, &view, &file) != PLAT_ERROR_SUCCESS) return 0;
@@ -605,7 +615,7 @@ size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t
   return place.size();
 }
 
-PlatRegStatus PlatRegReadAhead(void) {
+PlatRegStatus PlatRegReadAhead(void) PLAT_REQUIRES(!g_snapshot_lock) {
   t_detail.clear();
   std::shared_ptr<const Snapshot> snapshot;
   return LoadSnapshot(ResolvePath(), &snapshot);

@@ -22,7 +22,10 @@
 // On a lock field: the order of the locks of one record.
 #define PLAT_ACQUIRED_BEFORE(...) PLAT_THREAD_ATTRIBUTE(acquired_before(__VA_ARGS__))
 #define PLAT_ACQUIRED_AFTER(...) PLAT_THREAD_ATTRIBUTE(acquired_after(__VA_ARGS__))
-// On a function: called with the locks held, or without them.
+// On a function: called with the locks held, or without them. A lock its
+// callers see too (a global one, a record's own in the record's methods) is
+// excluded by PLAT_REQUIRES(!lock) instead, which they must then declare
+// as well (-Wthread-safety-negative).
 #define PLAT_REQUIRES(...) PLAT_THREAD_ATTRIBUTE(requires_capability(__VA_ARGS__))
 #define PLAT_EXCLUDES(...) PLAT_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
 // On a function that takes or leaves a lock for its caller.

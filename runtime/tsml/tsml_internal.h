@@ -20,7 +20,7 @@
 // Counting semaphore for the delivery queues: one post per queued entry.
 class TsmlSem {
  public:
-  void Post() {
+  void Post() PLAT_REQUIRES(!m_) {
     {
       PlatMutexGuard g(m_);
       ++count_;
@@ -28,7 +28,7 @@ class TsmlSem {
     cv_.notify_one();
   }
   // timeoutMs < 0 waits without limit; false on time-out.
-  bool Wait(int32_t timeoutMs) {
+  bool Wait(int32_t timeoutMs) PLAT_REQUIRES(!m_) {
     PlatUniqueLock g(m_);
     auto ready = [this]() PLAT_REQUIRES(m_) { return count_ > 0; };
     if (timeoutMs < 0) {
@@ -39,7 +39,7 @@ class TsmlSem {
     --count_;
     return true;
   }
-  void Reset() {
+  void Reset() PLAT_REQUIRES(!m_) {
     PlatMutexGuard g(m_);
     count_ = 0;
   }

@@ -5,7 +5,7 @@
 #include "daemon/vmd_internal.h"
 #include "runtime/apil/apil_image.h"
 
-void InOrder(VmdServer* s, VmdConn* c, const VmdBipAddress& from) {
+void InOrder(VmdServer* s, VmdConn* c, const VmdBipAddress& from) PLAT_REQUIRES(!g_plat_leaf) {
   {
     PlatMutexGuard index(c->server_index_mu);
     PlatMutexGuard links(s->links.mu);

@@ -47,11 +47,12 @@ TEST_F(ApilStartTest, StartsOnceStopsOnceAndStartsAgain) {
   // the codec's datatype query (the text utilities') answers only then too.
   const bool taken = ApilLock();
   EXPECT_TRUE(taken);
-  ApilUnlock(taken);
+  if (taken) ApilUnlock();
   EXPECT_EQ(AsnPropertyQuery(0, 85, nullptr), ASN_TYPE_REAL);
   VelmoraTerminate();
-  EXPECT_FALSE(ApilLock());
-  ApilUnlock(false);
+  const bool retaken = ApilLock();
+  EXPECT_FALSE(retaken);
+  if (retaken) ApilUnlock();
   EXPECT_EQ(AsnPropertyQuery(0, 85, nullptr), -1);
   EXPECT_EQ(OsaCountersNow(), before);
   EXPECT_EQ(OsaRefCount(), 1u);

@@ -23,10 +23,14 @@ enum class Step {
   Link
 };
 
+// Literals alone, put together into the store by the test: GCC 12 warns
+// falsely (-Warray-bounds) about a std::string concatenated inside the
+// list of cases.
 struct Slip {
   const char* name;
-  std::string store;
-  Step fails;  // the first step that fails
+  const char* key;     // below the parameters key
+  const char* values;  // the key's lines
+  Step fails;          // the first step that fails
   // Each logged line after "VELMORA ERROR: "; "{REG}" is the store's path.
   std::vector<std::string> lines;
 };
@@ -43,7 +47,7 @@ class StoreSlipsTest : public OsaTest, public ::testing::WithParamInterface<Slip
 
 TEST_P(StoreSlipsTest, IsRefusedWithWhereAndWhat) {
   const Slip& slip = GetParam();
-  WriteRegistry(slip.store);
+  WriteRegistry(std::string(kParameters) + slip.key + "]\n" + slip.values);
   Step failed = Step::None;
   TsmlParams params{};
   if (OsaInit() == nullptr) {
@@ -67,64 +71,71 @@ TEST_P(StoreSlipsTest, IsRefusedWithWhereAndWhat) {
   TsmlParamsFree(&params);
 }
 
-const std::string kTsml = std::string(kParameters) + "Tsml]\n";
-const std::string kCli = std::string(kParameters) + "Cli]\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Slips, StoreSlipsTest,
     ::testing::Values(
-        Slip{"Written", kTsml + "\"ConnIPC\"=\"\\\\\\\\.\\\\pipe\\\\site7\"\n", Step::None, {}},
+        Slip{"Written", "Tsml", "\"ConnIPC\"=\"\\\\\\\\.\\\\pipe\\\\site7\"\n", Step::None, {}},
         // A pipe name typed as it is spoken: the store cannot be read, and
         // its line and escape say why; no LogFile is blamed.
         Slip{"SingleBackslashes",
-             kTsml + "\"ConnIPC\"=\"\\\\.\\pipe\\velmora\"\n",
+             "Tsml",
+             "\"ConnIPC\"=\"\\\\.\\pipe\\velmora\"\n",
              Step::Start,
              {"Can't read the configuration store. error = 1009",
               "Registry: {REG}:2: value \"ConnIPC\": \\p is not an escape (in quotes a backslash "
               "is written \\\\, a quote \\\")"}},
         Slip{"DwordTypo",
-             kCli + "; the APDU timeout\n\"Apdu_Timeout\"=dword:bb8h\n",
+             "Cli",
+             "; the APDU timeout\n\"Apdu_Timeout\"=dword:bb8h\n",
              Step::Start,
              {"Can't read the configuration store. error = 1009",
               "Registry: {REG}:3: value \"Apdu_Timeout\": dword: takes 1 to 8 hex digits, not "
               "'bb8h'"}},
         // Values of the wrong type for a setting the library reads.
         Slip{"ConnectionNameAsDword",
-             kTsml + "\"ConnIPC\"=dword:7\n",
+             "Tsml",
+             "\"ConnIPC\"=dword:7\n",
              Step::Link,
              {"{REG}:2: Tsml\\ConnIPC: expected a string (\"...\"), found a DWORD (dword:...)"}},
         Slip{"ConnectionNameExpandable",
-             kTsml + "\"Max_Processes\"=dword:5\n\"ConnIPC\"=expand:\"%PIPE%\"\n",
+             "Tsml",
+             "\"Max_Processes\"=dword:5\n\"ConnIPC\"=expand:\"%PIPE%\"\n",
              Step::Link,
              {"{REG}:3: Tsml\\ConnIPC: expected a string (\"...\"), found an expandable string "
               "(expand:\"...\")"}},
         Slip{"TimeoutAsString",
-             kCli + "\"Apdu_Timeout\"=\"3000\"\n",
+             "Cli",
+             "\"Apdu_Timeout\"=\"3000\"\n",
              Step::Transaction,
              {"{REG}:2: Cli\\Apdu_Timeout: expected a DWORD (dword:...), found a string "
               "(\"...\")"}},
         Slip{"PoolSizeInTwoBytes",
-             kTsml + "\"Pdu_Pool_Size\"=hex(4):c8,00\n",
+             "Tsml",
+             "\"Pdu_Pool_Size\"=hex(4):c8,00\n",
              Step::Link,
              {"{REG}:2: Tsml\\Pdu_Pool_Size: expected a DWORD (dword:...), found a DWORD of 2 "
               "bytes (hex(4):...)"}},
         Slip{"RetriesAsBytes",
-             kCli + "\"Num_Retries\"=hex:03,00,00,00\n",
+             "Cli",
+             "\"Num_Retries\"=hex:03,00,00,00\n",
              Step::Transaction,
              {"{REG}:2: Cli\\Num_Retries: expected a DWORD (dword:...), found bytes (hex:...)"}},
         Slip{"LogFileAsDword",
-             std::string(kParameters) + "OSA]\n\"LogFile\"=dword:1\n",
+             "OSA",
+             "\"LogFile\"=dword:1\n",
              Step::Start,
              {"Invalid LogFile parameter. Type: 4",
               "{REG}:2: OSA\\LogFile: expected a string (\"...\"), found a DWORD (dword:...)"}},
         // Values out of their range.
         Slip{"WindowTooLarge",
-             kCli + "\"Seg_Window_Size\"=dword:00000080\n",
+             "Cli",
+             "\"Seg_Window_Size\"=dword:00000080\n",
              Step::Transaction,
              {"{REG}:2: Cli\\Seg_Window_Size: dword:00000080 (128) is out of range (expected 0 "
               "to 127)"}},
         Slip{"NoPduPool",
-             kTsml + "\"Pdu_Pool_Size\"=dword:0\n",
+             "Tsml",
+             "\"Pdu_Pool_Size\"=dword:0\n",
              Step::Link,
              {"{REG}:2: Tsml\\Pdu_Pool_Size: dword:00000000 (0) is out of range (expected 1 to "
               "2684354)"}},
