@@ -140,23 +140,27 @@ INSTANTIATE_TEST_SUITE_P(
              {"{REG}:2: Tsml\\Pdu_Pool_Size: dword:00000000 (0) is out of range (expected 1 to "
               "2684354)"}},
         Slip{"NoClientPool",
-             kCli + "\"Cli_Tsm_Pool_Size\"=dword:0\n",
+             "Cli",
+             "\"Cli_Tsm_Pool_Size\"=dword:0\n",
              Step::Transaction,
              {"{REG}:2: Cli\\Cli_Tsm_Pool_Size: dword:00000000 (0) is out of range (expected 1 to "
               "65535)"}},
         Slip{"NoServerPool",
-             kCli + "\"Apdu_Timeout\"=dword:bb8\n\"Srv_Tsm_Pool_Size\"=dword:0\n",
+             "Cli",
+             "\"Apdu_Timeout\"=dword:bb8\n\"Srv_Tsm_Pool_Size\"=dword:0\n",
              Step::Transaction,
              {"{REG}:3: Cli\\Srv_Tsm_Pool_Size: dword:00000000 (0) is out of range (expected 1 to "
               "65535)"}},
         Slip{"NoSegmentsAccepted",
-             kCli + "\"Max_Seg_Accepted\"=dword:0\n",
+             "Cli",
+             "\"Max_Seg_Accepted\"=dword:0\n",
              Step::Transaction,
              {"{REG}:2: Cli\\Max_Seg_Accepted: dword:00000000 (0) is out of range (expected 1 to "
               "2684353)"}},
         // 0 asks for the daemon's length; a length that no APDU has is refused.
         Slip{"ApduTooShort",
-             kCli + "\"Apdu_Length\"=dword:31\n",
+             "Cli",
+             "\"Apdu_Length\"=dword:31\n",
              Step::Transaction,
              {"{REG}:2: Cli\\Apdu_Length: dword:00000031 (49) is out of range (expected 0, or 50 "
               "to 1497)"}}),
