@@ -360,6 +360,9 @@ uint32_t CheckSequence(AsnCheckReader* r, const AsnSchemaType& row) {
       const int m = QuickMismatch(r, e);
       if (m < 0) return AsnCheckBadEncoding;
       if (m == 0) {
+        // BACnet sends these only with alarms and events; a record that took
+        // one from an ack-notification could not encode it back.
+        if ((e.flags & r->conditions & AsnElementAbsentOnAck) != 0) return AsnCheckInconsistent;
         const uint32_t result = CheckSchemaElement(r, e);
         if (result != AsnCheckOk) return result;
         continue;

@@ -18,7 +18,7 @@ enum AsnCheckResult : uint32_t {
   AsnCheckCharset = 5,  // character set not supported
   AsnCheckOutOfRange = 6,
   AsnCheckEnumeration = 7,   // enumeration value at or above its bound
-  AsnCheckInconsistent = 8,  // counts disagree, or not a device
+  AsnCheckInconsistent = 8,  // counts disagree, not a device, or present against the notify type
   AsnCheckTooDeep = 9,       // nesting beyond AsnCheckMaxDepth
   AsnCheckUnsupported = 10,
 };

@@ -9,7 +9,7 @@ namespace {
 using E = AsnSchemaElement;
 
 constexpr uint8_t Opt = AsnElementOptional;
-constexpr uint8_t Ack = AsnElementOptionalOnAck;
+constexpr uint8_t Ack = AsnElementAbsentOnAck;
 constexpr uint8_t Sel = AsnElementSelector;
 constexpr uint8_t Of = AsnElementSequenceOf;
 constexpr uint8_t OfOpt = AsnElementSequenceOf | AsnElementOptional;

@@ -19,7 +19,9 @@ struct AsnSchemaElement {
 inline constexpr uint8_t AsnElementSequenceOf = 0x80;
 inline constexpr uint8_t AsnElementNotEmpty = 0x40;
 inline constexpr uint8_t AsnElementSelector = 0x10;
-inline constexpr uint8_t AsnElementOptionalOnAck = 0x02;  // optional while the last selector held 2
+// Required, but absent while the last selector held 2: an ack-notification
+// carries no ack required, from state or event values, and its record none.
+inline constexpr uint8_t AsnElementAbsentOnAck = 0x02;
 inline constexpr uint8_t AsnElementOptional = 0x01;
 
 // One schema row. `data` depends on the kind: constructed rows point at

@@ -135,6 +135,13 @@ const Case kCases[] = {
      kEventHead + "89 00 99 00 A9 00 B9 03 CE 0E 0A 07 80 1A 05 00 0F CF", 0x60000004},
     {"AckNotificationOmitsOptional", Pdu::Confirmed, 2, kEventHead + "89 02 B9 03", 0},
     {"AckNotificationNeedsToState", Pdu::Confirmed, 2, kEventHead + "89 02", 0x60000005},
+    // An ack-notification carries no ack required, from state or event values.
+    {"AckNotificationWithAckRequired", Pdu::Confirmed, 2, kEventHead + "89 02 99 00 B9 03",
+     0x80050007},
+    {"AckNotificationWithFromState", Pdu::Confirmed, 2, kEventHead + "89 02 A9 00 B9 03",
+     0x80050007},
+    {"AckNotificationWithEventValues", Pdu::Confirmed, 2,
+     kEventHead + "89 02 B9 03 " + EventValues(kOneBit), 0x80050007},
     {"AlarmNeedsAckRequired", Pdu::Confirmed, 2,
      kEventHead + "89 00 A9 00 B9 03 " + EventValues(kOneBit), 0x60000005},
     {"AlarmNeedsEventValues", Pdu::Confirmed, 2, kEventHead + "89 00 99 00 A9 00 B9 03",
@@ -213,6 +220,13 @@ const Case kCases[] = {
      ExtendedNotification(kPropertyValueParameter), 1},
     {"UnconfirmedExtendedNotificationReference", Pdu::Unconfirmed, 3,
      ExtendedNotification(kReferenceParameter), 0},
+    // Found by fuzz_datatype (fuzz/corpus/datatype/event-notif-request-ack-event-values):
+    // buffer-ready values of earlier revisions in an ack-notification.
+    {"UnconfirmedAckNotificationWithEventValues", Pdu::Unconfirmed, 3,
+     "09 01 1C 02 01 01 04 2C 01 40 00 02 3E 19 05 3F 49 01 59 64 69 07 89 02 B9 03 CE 7E 0C 02 "
+     "01 01 04 1C 05 01 01 20 2E A4 7C 05 11 05 B4 06 E0 FF 00 2F 3E A4 7C 05 11 F8 B4 0C 00 00 00 "
+     "3F 7F CF",
+     0},
     {"UnconfirmedCovSharesRoot", Pdu::Unconfirmed, 2,
      "09 00 1C 02 00 00 01 2C 00 00 00 01 39 00 4E 09 55 2E 44 00 00 00 00 2F 4F", 1},
     {"UnconfirmedCovNewProperty", Pdu::Unconfirmed, 2,
