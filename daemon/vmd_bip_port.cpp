@@ -109,7 +109,9 @@ void ReadInterfaces(VmdServer* s) {
 // Bound to one address, the router hears its subnet's broadcasts on a
 // second socket, as a B/IP node does: a socket bound to a unicast address
 // gets none. Bound to every interface, it hears them all, and its own
-// datagrams come from the interfaces' addresses.
+// datagrams come from the interfaces' addresses. Where a broadcast is set
+// on the interface apart from its mask's, the subnet's stations broadcast
+// there, and a socket bound to the mask's would hear none of them.
 void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces) {
   const VmdBipAddress& own = s->bip.endpoints[0].address;
   const uint32_t host = VmdBipHost(own);
@@ -121,10 +123,12 @@ void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces) {
     VmdLog(s, "B/IP port on every interface: %s", text.c_str());
     return;
   }
-  // The subnet of the bound address, when it has a station part.
   uint32_t broadcast = 0;
-  for (const VmdInterface& i : interfaces)
-    if (i.address == host && ~i.netmask > 1) broadcast = host | ~i.netmask;
+  for (const VmdInterface& i : interfaces) {
+    if (i.address != host) continue;
+    broadcast = VmdInterfaceBroadcast(i);
+    break;
+  }
   if (broadcast == 0) {
     VmdLog(s, "B/IP port hears no broadcasts: %s is no interface's address on a subnet",
            DottedText(host).c_str());

@@ -128,6 +128,11 @@ std::vector<VmdInterface> Without(const std::vector<VmdInterface>& a,
 
 }  // namespace
 
+uint32_t VmdInterfaceBroadcast(const VmdInterface& i) {
+  if (i.broadcast != 0) return i.broadcast;
+  return ~i.netmask > 1 ? i.address | ~i.netmask : 0;
+}
+
 bool VmdReadInterfaces(std::vector<VmdInterface>* out) {
   const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
   if (fd < 0) return false;

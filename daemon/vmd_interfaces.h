@@ -20,6 +20,12 @@ struct VmdInterface {
   auto operator<=>(const VmdInterface&) const = default;
 };
 
+// Where the stations of the subnet of `i` broadcast, and where the system
+// gives their broadcasts to a socket bound to one address: the broadcast
+// set on its interface, else its mask's; 0 for a /31 or /32 mask without
+// one set.
+uint32_t VmdInterfaceBroadcast(const VmdInterface& i);
+
 // The host's IPv4 interface addresses now, as the system has them (not
 // as getifaddrs gives them, which cannot tell a broadcast from a peer's
 // or the address itself); false when they cannot be read.

@@ -1,7 +1,8 @@
 // The B/IP port on a host of several subnets, in a network namespace of
 // the test's own: 10.77.1.0/24 and 10.77.2.0/24 on its loopback, one with a
 // broadcast address set apart from its mask's (10.77.9.1/24 broadcast
-// 10.77.9.77), and subnets added and removed while the port runs. A
+// 10.77.9.77), and subnets added and removed while the port runs. The
+// port hears a subnet's broadcasts where its interface has them. A
 // Forwarded-NPDU whose original source is a broadcast address of the host,
 // the loopback network's, or one of the host's own addresses forwarded
 // from elsewhere, is dropped with its line whatever the port is bound to,
@@ -125,22 +126,30 @@ class BipSubnets : public DaemonTest {
     }
   }
 
-  // Sends `d` from `station` to the port, then a Who-Is whose two I-Ams
-  // mark that the port has handled it; false when they do not come.
-  bool SendFenced(const Bytes& d, int station) {
+  // Sends `d` from `station` to `host` at the port's UDP port.
+  bool SendTo(int station, const Bytes& d, uint32_t host) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(kHostStation);
+    sa.sin_addr.s_addr = htonl(host);
     sa.sin_port = htons(port_);
-    for (const Bytes* b : {&d, &kWhoIs})
-      if (sendto(station, b->data(), b->size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) !=
-          ssize_t(b->size()))
-        return false;
+    return sendto(station, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) ==
+           ssize_t(d.size());
+  }
+
+  // Whether the two devices' I-Ams come to `station`.
+  static bool BothAnswer(int station) {
     for (int answers = 0; answers < 2; ++answers) {
       uint8_t buf[2048];
       if (!Heard(station, kWaitMs) || recv(station, buf, sizeof buf, 0) < 0) return false;
     }
     return true;
+  }
+
+  // Sends `d` from `station` to the port, then a Who-Is whose two I-Ams
+  // mark that the port has handled it; false when they do not come.
+  bool SendFenced(const Bytes& d, int station) {
+    return SendTo(station, d, kHostStation) && SendTo(station, kWhoIs, kHostStation) &&
+           BothAnswer(station);
   }
 
   // Forwards a Who-Is from `origin` through `station`: it is expected to be
@@ -201,6 +210,46 @@ TEST_F(BipSubnets, BroadcastsOfEverySubnetAreNoStations) {
     ASSERT_TRUE(SendFenced(Forwarded(station), station_));
     EXPECT_TRUE(Heard(listener_, kWaitMs)) << "a station at the listener's port is answered";
   });
+}
+
+// Bound to one address, the port hears its subnet's broadcasts where the
+// system delivers them: at the broadcast set on the interface (the
+// all-zeros form too), else at the mask's.
+TEST_F(BipSubnets, BroadcastsAreHeardWhereTheInterfaceHasThem) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  const struct {
+    const char* host;    // the port's
+    uint32_t station;    // another address on its subnet
+    uint32_t broadcast;  // the subnet's, as its interface has it
+  } kCases[] = {
+      {"10.77.9.1", 0x0A4D0902, 0x0A4D094D},  // set apart: 10.77.9.77
+      {"10.77.8.1", 0x0A4D0802, 0x0A4D0800},  // 10.77.8.0
+      {"10.77.1.1", 0x0A4D0102, 0x0A4D01FF},  // the mask's: 10.77.1.255
+  };
+  const Bytes whoIs = {0x81, 0x0B, 0x00, 0x08, 0x01, 0x00, 0x10, 0x08};
+  std::vector<std::string> host = kHost;
+  host.push_back("10.77.8.1/24 broadcast 10.77.8.0");
+  std::string why;
+  const bool ran = RunInNetworkNamespace(
+      host,
+      [&] {
+        for (const auto& k : kCases) {
+          SCOPED_TRACE(k.host);
+          StartPort(k.host);
+          const VmdBipAddress heard = VmdBipAddressOf(k.broadcast, port_);
+          EXPECT_TRUE(VmdWaitLog(
+              server_, "B/IP port hears broadcasts at " + VmdBipAddressText(heard), kWaitMs));
+          const int station = Udp(k.station, 0);
+          int one = 1;
+          setsockopt(station, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+          EXPECT_TRUE(SendTo(station, whoIs, k.broadcast));
+          EXPECT_TRUE(BothAnswer(station)) << "a Who-Is to " << VmdBipAddressText(heard);
+          close(station);
+          Stop();
+        }
+      },
+      &why);
+  if (!ran) GTEST_SKIP() << why;
 }
 
 // An address of the host is a station's when the datagram comes from the
