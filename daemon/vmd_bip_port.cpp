@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -106,12 +107,12 @@ void ReadInterfaces(VmdServer* s) {
   if (VmdReadInterfaces(&interfaces)) Publish(s, std::move(interfaces));
 }
 
-// Bound to one address, the router hears its subnet's broadcasts on a
-// second socket, as a B/IP node does: a socket bound to a unicast address
-// gets none. Bound to every interface, it hears them all, and its own
-// datagrams come from the interfaces' addresses. Where a broadcast is set
-// on the interface apart from its mask's, the subnet's stations broadcast
-// there, and a socket bound to the mask's would hear none of them.
+// Bound to one address, the router hears its subnet's broadcasts on
+// sockets of their own, as a B/IP node does: a socket bound to a unicast
+// address gets none. Bound to every interface, it hears them all, and its
+// own datagrams come from the interfaces' addresses. Where a broadcast is
+// set on the interface apart from its mask's, the system broadcasts to
+// both, and a station may use either: a socket hears each.
 void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces) {
   const VmdBipAddress& own = s->bip.endpoints[0].address;
   const uint32_t host = VmdBipHost(own);
@@ -123,24 +124,32 @@ void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces) {
     VmdLog(s, "B/IP port on every interface: %s", text.c_str());
     return;
   }
-  uint32_t broadcast = 0;
+  std::array<uint32_t, 2> broadcasts{};
   for (const VmdInterface& i : interfaces) {
     if (i.address != host) continue;
-    broadcast = VmdInterfaceBroadcast(i);
+    broadcasts = VmdInterfaceBroadcasts(i);
     break;
   }
-  if (broadcast == 0) {
+  if (broadcasts[0] == 0) {
     VmdLog(s, "B/IP port hears no broadcasts: %s is no interface's address on a subnet",
            DottedText(host).c_str());
     return;
   }
-  VmdBipAddress heard{};
-  std::string error;
-  s->bip.hear_fd = Bind(DottedText(broadcast), port, {SO_REUSEADDR}, &heard, &error);
-  if (s->bip.hear_fd < 0)
-    VmdLog(s, "B/IP port hears no broadcasts: %s", error.c_str());
+  std::string heard, errors;
+  for (size_t k = 0; k < broadcasts.size() && broadcasts[k] != 0; ++k) {
+    VmdBipAddress at{};
+    std::string error;
+    s->bip.hear_fds[k] = Bind(DottedText(broadcasts[k]), port, {SO_REUSEADDR}, &at, &error);
+    if (s->bip.hear_fds[k] < 0)
+      errors += (errors.empty() ? "" : "; ") + error;
+    else
+      heard += (heard.empty() ? "" : " and ") + VmdBipAddressText(at);
+  }
+  if (heard.empty())
+    VmdLog(s, "B/IP port hears no broadcasts: %s", errors.c_str());
   else
-    VmdLog(s, "B/IP port hears broadcasts at %s", VmdBipAddressText(heard).c_str());
+    VmdLog(s, "B/IP port hears broadcasts at %s%s%s", heard.c_str(), errors.empty() ? "" : "; ",
+           errors.c_str());
 }
 
 // The router's own broadcasts go out of a socket of their own, which alone
@@ -296,7 +305,8 @@ void Loop(VmdServer* s) {
     constexpr size_t kFirstSocket = 2;
     for (int fd : s->bip.fds)
       p.push_back({fd, POLLIN, 0});
-    if (s->bip.hear_fd >= 0) p.push_back({s->bip.hear_fd, POLLIN, 0});
+    for (int fd : s->bip.hear_fds)
+      if (fd >= 0) p.push_back({fd, POLLIN, 0});
     if (poll(p.data(), p.size(), timeout) < 0 && errno != EINTR) return;
     if (p[0].revents) {
       char drain[64];
@@ -412,7 +422,8 @@ void VmdBipClose(VmdServer* s) {
   s->bip.fds.clear();
   s->bip.endpoints.clear();
   TellAddressChanges(s, true);
-  for (int* fd : {&s->bip.hear_fd, &s->bip.broadcast_fd, &s->bip.watch_fd}) {
+  for (int* fd :
+       {&s->bip.hear_fds[0], &s->bip.hear_fds[1], &s->bip.broadcast_fd, &s->bip.watch_fd}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }

@@ -44,8 +44,9 @@ struct VmdBipPortState {
   std::vector<VmdBipEndpoint> endpoints;
   std::vector<int> fds;
   // Bound to one address, the router also hears its subnet's broadcasts on
-  // a socket of their own (-1: none).
-  int hear_fd = -1;
+  // sockets of their own, one for each address the system delivers them to
+  // (VmdInterfaceBroadcasts; -1: none).
+  int hear_fds[2] = {-1, -1};
   // The router's own broadcasts (a client's Who-Is to `broadcast`) go out
   // of a socket of their own, which may broadcast and hears nothing (-1:
   // `broadcast` is no broadcast address of the host when the port opens).

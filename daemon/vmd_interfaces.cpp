@@ -128,9 +128,10 @@ std::vector<VmdInterface> Without(const std::vector<VmdInterface>& a,
 
 }  // namespace
 
-uint32_t VmdInterfaceBroadcast(const VmdInterface& i) {
-  if (i.broadcast != 0) return i.broadcast;
-  return ~i.netmask > 1 ? i.address | ~i.netmask : 0;
+std::array<uint32_t, 2> VmdInterfaceBroadcasts(const VmdInterface& i) {
+  const uint32_t mask = ~i.netmask > 1 ? i.address | ~i.netmask : 0;
+  if (i.broadcast != 0 && i.broadcast != mask) return {i.broadcast, mask};
+  return {mask, 0};
 }
 
 bool VmdReadInterfaces(std::vector<VmdInterface>* out) {

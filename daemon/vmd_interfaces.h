@@ -2,6 +2,7 @@
 // tells when they change, so that what depends on them is read again then
 // and not for every datagram.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,11 +21,12 @@ struct VmdInterface {
   auto operator<=>(const VmdInterface&) const = default;
 };
 
-// Where the stations of the subnet of `i` broadcast, and where the system
-// gives their broadcasts to a socket bound to one address: the broadcast
-// set on its interface, else its mask's; 0 for a /31 or /32 mask without
-// one set.
-uint32_t VmdInterfaceBroadcast(const VmdInterface& i);
+// Where the system delivers the broadcasts of the subnet of `i` to a
+// socket bound to one address, each once: a broadcast set on its interface
+// apart from its mask's, then its mask's (the system delivers at both, and
+// stations may use either); else its mask's alone. 0 where there is no
+// more: a /31 or /32 mask has no broadcast of its own.
+std::array<uint32_t, 2> VmdInterfaceBroadcasts(const VmdInterface& i);
 
 // The host's IPv4 interface addresses now, as the system has them (not
 // as getifaddrs gives them, which cannot tell a broadcast from a peer's

@@ -1,7 +1,7 @@
 // What an IPv4 address is to a host, by the address-space rules (RFC 1122,
 // RFC 5771, RFC 1112's class E) and by the subnets of the host's
 // interfaces, and the broadcasts set on them, as the host has them at the
-// time; and where each subnet's stations broadcast.
+// time; and where the system delivers each subnet's broadcasts.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
@@ -78,25 +78,30 @@ TEST(AddressKind, ByTheAddressAndTheHostsSubnets) {
   }
 }
 
-// The broadcast set on an interface wins over its mask's, whatever the
-// mask; without one, a subnet of one or two addresses has none.
+// The system delivers a subnet's broadcasts at the broadcast set on its
+// interface and at its mask's, whatever the mask; without one set, a
+// subnet of one or two addresses has none.
 TEST(AddressKind, WhereASubnetBroadcasts) {
   const struct {
     VmdInterface subnet;
-    const char* broadcast;
+    const char* broadcasts[2];
   } cases[] = {
-      {{Ip("10.77.1.1"), Ip("255.255.255.0")}, "10.77.1.255"},
-      {{Ip("172.16.0.1"), Ip("255.240.0.0")}, "172.31.255.255"},
-      {{Ip("127.0.0.1"), Ip("255.0.0.0")}, "127.255.255.255"},
-      {{Ip("10.77.9.1"), Ip("255.255.255.0"), Ip("10.77.9.77")}, "10.77.9.77"},
-      {{Ip("10.77.10.1"), Ip("255.255.255.0"), Ip("10.77.10.0")}, "10.77.10.0"},
-      {{Ip("203.0.113.5"), Ip("255.255.255.255"), Ip("203.0.113.255")}, "203.0.113.255"},
-      {{Ip("192.0.2.6"), Ip("255.255.255.254")}, "0.0.0.0"},
-      {{Ip("198.51.100.9"), Ip("255.255.255.255")}, "0.0.0.0"},
+      {{Ip("10.77.1.1"), Ip("255.255.255.0")}, {"10.77.1.255", "0.0.0.0"}},
+      {{Ip("172.16.0.1"), Ip("255.240.0.0")}, {"172.31.255.255", "0.0.0.0"}},
+      {{Ip("127.0.0.1"), Ip("255.0.0.0")}, {"127.255.255.255", "0.0.0.0"}},
+      {{Ip("10.77.9.1"), Ip("255.255.255.0"), Ip("10.77.9.77")}, {"10.77.9.77", "10.77.9.255"}},
+      {{Ip("10.77.10.1"), Ip("255.255.255.0"), Ip("10.77.10.0")}, {"10.77.10.0", "10.77.10.255"}},
+      {{Ip("10.77.11.1"), Ip("255.255.255.0"), Ip("10.77.11.255")}, {"10.77.11.255", "0.0.0.0"}},
+      {{Ip("203.0.113.5"), Ip("255.255.255.255"), Ip("203.0.113.255")},
+       {"203.0.113.255", "0.0.0.0"}},
+      {{Ip("192.0.2.8"), Ip("255.255.255.254"), Ip("192.0.2.77")}, {"192.0.2.77", "0.0.0.0"}},
+      {{Ip("192.0.2.6"), Ip("255.255.255.254")}, {"0.0.0.0", "0.0.0.0"}},
+      {{Ip("198.51.100.9"), Ip("255.255.255.255")}, {"0.0.0.0", "0.0.0.0"}},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.broadcast);
-    EXPECT_EQ(VmdInterfaceBroadcast(k.subnet), Ip(k.broadcast));
+    SCOPED_TRACE(testing::Message() << "case " << &k - cases);
+    const std::array<uint32_t, 2> want = {Ip(k.broadcasts[0]), Ip(k.broadcasts[1])};
+    EXPECT_EQ(VmdInterfaceBroadcasts(k.subnet), want);
   }
 }
 

@@ -2,7 +2,7 @@
 // the test's own: 10.77.1.0/24 and 10.77.2.0/24 on its loopback, one with a
 // broadcast address set apart from its mask's (10.77.9.1/24 broadcast
 // 10.77.9.77), and subnets added and removed while the port runs. The
-// port hears a subnet's broadcasts where its interface has them. A
+// port hears a subnet's broadcasts wherever the system delivers them. A
 // Forwarded-NPDU whose original source is a broadcast address of the host,
 // the loopback network's, or one of the host's own addresses forwarded
 // from elsewhere, is dropped with its line whatever the port is bound to,
@@ -212,19 +212,26 @@ TEST_F(BipSubnets, BroadcastsOfEverySubnetAreNoStations) {
   });
 }
 
-// Bound to one address, the port hears its subnet's broadcasts where the
-// system delivers them: at the broadcast set on the interface (the
-// all-zeros form too), else at the mask's.
+// Bound to one address, the port hears its subnet's broadcasts wherever
+// the system delivers them: at the broadcast set on the interface (the
+// all-zeros form too) and at its mask's, which the system broadcasts to as
+// well, else at the mask's alone.
 TEST_F(BipSubnets, BroadcastsAreHeardWhereTheInterfaceHasThem) {
   TestDeadline deadline(std::chrono::seconds(60));
   const struct {
-    const char* host;    // the port's
-    uint32_t station;    // another address on its subnet
-    uint32_t broadcast;  // the subnet's, as its interface has it
+    const char* host;   // the port's
+    uint32_t station;   // another address on its subnet
+    uint32_t to;        // where the station's Who-Is goes
+    uint32_t hears[2];  // where the log says the port hears (0: no more)
   } kCases[] = {
-      {"10.77.9.1", 0x0A4D0902, 0x0A4D094D},  // set apart: 10.77.9.77
-      {"10.77.8.1", 0x0A4D0802, 0x0A4D0800},  // 10.77.8.0
-      {"10.77.1.1", 0x0A4D0102, 0x0A4D01FF},  // the mask's: 10.77.1.255
+      // Set apart: 10.77.9.77, and the mask's 10.77.9.255.
+      {"10.77.9.1", 0x0A4D0902, 0x0A4D094D, {0x0A4D094D, 0x0A4D09FF}},
+      {"10.77.9.1", 0x0A4D0902, 0x0A4D09FF, {0x0A4D094D, 0x0A4D09FF}},
+      // 10.77.8.0, and the mask's 10.77.8.255.
+      {"10.77.8.1", 0x0A4D0802, 0x0A4D0800, {0x0A4D0800, 0x0A4D08FF}},
+      {"10.77.8.1", 0x0A4D0802, 0x0A4D08FF, {0x0A4D0800, 0x0A4D08FF}},
+      // The mask's alone: 10.77.1.255.
+      {"10.77.1.1", 0x0A4D0102, 0x0A4D01FF, {0x0A4D01FF, 0}},
   };
   const Bytes whoIs = {0x81, 0x0B, 0x00, 0x08, 0x01, 0x00, 0x10, 0x08};
   std::vector<std::string> host = kHost;
@@ -234,16 +241,20 @@ TEST_F(BipSubnets, BroadcastsAreHeardWhereTheInterfaceHasThem) {
       host,
       [&] {
         for (const auto& k : kCases) {
-          SCOPED_TRACE(k.host);
           StartPort(k.host);
-          const VmdBipAddress heard = VmdBipAddressOf(k.broadcast, port_);
-          EXPECT_TRUE(VmdWaitLog(
-              server_, "B/IP port hears broadcasts at " + VmdBipAddressText(heard), kWaitMs));
+          SCOPED_TRACE(std::string("bound to ") + k.host + ", a Who-Is to " +
+                       VmdBipAddressText(VmdBipAddressOf(k.to, port_)));
+          std::string hears = "B/IP port hears broadcasts at ";
+          for (uint32_t h : k.hears)
+            if (h != 0)
+              hears +=
+                  (h == k.hears[0] ? "" : " and ") + VmdBipAddressText(VmdBipAddressOf(h, port_));
+          EXPECT_TRUE(VmdWaitLog(server_, hears, kWaitMs)) << hears;
           const int station = Udp(k.station, 0);
           int one = 1;
           setsockopt(station, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-          EXPECT_TRUE(SendTo(station, whoIs, k.broadcast));
-          EXPECT_TRUE(BothAnswer(station)) << "a Who-Is to " << VmdBipAddressText(heard);
+          EXPECT_TRUE(SendTo(station, whoIs, k.to));
+          EXPECT_TRUE(BothAnswer(station));
           close(station);
           Stop();
         }
