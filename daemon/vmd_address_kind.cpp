@@ -43,6 +43,8 @@ VmdAddressKind VmdAddressKindOf(std::span<const VmdInterface> interfaces, uint32
   for (const Block& b : kBlocks)
     if (In(address, b)) return b.kind;
   for (const VmdInterface& i : interfaces) {
+    // Set on the interface, it is one whatever the mask.
+    if (i.broadcast != 0 && address == i.broadcast) return VmdAddressKind::Broadcast;
     const uint32_t station = ~i.netmask;
     if (station <= 1) continue;
     if (address == (i.address | station)) return VmdAddressKind::Broadcast;

@@ -584,6 +584,8 @@ VmdBipOrigin VmdBipJudgeOrigin(std::span<const VmdBipEndpoint> endpoints,
   if (const char* what = VmdBipNoStation(interfaces, origin))
     return {VmdBipOriginKind::NoStation, what};
   if (VmdBipIsOwn(endpoints, interfaces, origin)) return {VmdBipOriginKind::Own, nullptr};
+  if (OfThisHost(interfaces, VmdBipHost(origin)) && !OfThisHost(interfaces, VmdBipHost(from)))
+    return {VmdBipOriginKind::NoStation, "an address of this host forwarded by another host"};
   return {VmdBipOriginKind::Station, nullptr};
 }
 

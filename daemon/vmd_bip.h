@@ -60,7 +60,10 @@ struct VmdBipOrigin {
 //   UDP port it names;
 // - none when VmdBipNoStation says so (whatever the port is bound to: the
 //   port sends from none of these);
-// - one of the port's own sockets (VmdBipIsOwn);
+// - one of the port's own sockets (VmdBipIsOwn): a BBMD passes the port's
+//   own broadcasts back to it;
+// - another address of this host (one of `interfaces`) in a datagram that
+//   did not come from the host is none, as a loopback address is;
 // - else a station's.
 VmdBipOrigin VmdBipJudgeOrigin(std::span<const VmdBipEndpoint> endpoints,
                                std::span<const VmdInterface> interfaces,

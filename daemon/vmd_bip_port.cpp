@@ -3,16 +3,19 @@
 // once it is due.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
+#include "daemon/vmd_address_kind.h"
 #include "daemon/vmd_internal.h"
 
 namespace {
@@ -38,15 +41,20 @@ sockaddr_in ToSockaddr(const VmdBipAddress& a) {
   return sa;
 }
 
-// `option` SO_BROADCAST for a socket that sends, SO_REUSEADDR for one that
-// hears a subnet's broadcasts beside other B/IP nodes of this host.
-int Bind(const std::string& host, uint16_t port, int option, VmdBipAddress* bound,
-         std::string* error) {
+void SetOption(int fd, int option, int value) {
+  setsockopt(fd, SOL_SOCKET, option, &value, sizeof value);
+}
+
+// `options` SO_REUSEADDR for a socket that hears a subnet's broadcasts
+// beside other B/IP nodes of this host, SO_BROADCAST for the one that
+// sends the port's own broadcasts.
+int Bind(const std::string& host, uint16_t port, std::initializer_list<int> options,
+         VmdBipAddress* bound, std::string* error) {
   sockaddr_in sa{};
   int fd = VmdInetSocket("B/IP", host, port, SOCK_DGRAM, &sa, error);
   if (fd < 0) return -1;
-  int one = 1;
-  setsockopt(fd, SOL_SOCKET, option, &one, sizeof one);
+  for (int option : options)
+    SetOption(fd, option, 1);
   if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
     *error = VmdErrno("cannot bind B/IP " + host + ":" + std::to_string(port));
     close(fd);
@@ -65,18 +73,32 @@ std::string DottedText(uint32_t a) {
   return t;
 }
 
-// Makes `interfaces` the port's list; logs it when it is another than the
-// one before.
-void Publish(VmdServer* s, std::vector<VmdInterface> interfaces) PLAT_REQUIRES(!g_plat_leaf) {
+// Logs the host's address changes left out once their second is over
+// (every one with `all`); when the next line of them is due.
+std::optional<VmdClock::time_point> TellAddressChanges(VmdServer* s, bool all = false)
+    PLAT_REQUIRES(!g_plat_leaf) {
+  if (auto line = VmdAddressChangesUntold(&s->bip.address_log, VmdClock::now(), all))
+    VmdLog(s, "%s", line->c_str());
+  return VmdAddressLogDue(s->bip.address_log);
+}
+
+// Makes `interfaces` the port's list; logs what changed since the list
+// before, but at the port's opening, at the rate of VmdAddressChanged.
+void Publish(VmdServer* s, std::vector<VmdInterface> interfaces, bool opening = false)
+    PLAT_REQUIRES(!g_plat_leaf) {
   auto list = std::make_shared<const std::vector<VmdInterface>>(std::move(interfaces));
-  bool changed = false;
   {
     PlatMutexGuard lock(s->bip.mu);
-    changed = s->bip.interfaces && *s->bip.interfaces != *list;
     s->bip.interfaces = list;
   }
-  if (changed)
-    VmdLog(s, "B/IP port: the host's addresses are now %s", VmdInterfacesText(*list).c_str());
+  VmdAddressLog& log = s->bip.address_log;
+  if (opening) {
+    log = {};
+    log.told = log.now = *list;
+    return;
+  }
+  TellAddressChanges(s);
+  if (auto line = VmdAddressChanged(&log, *list, VmdClock::now())) VmdLog(s, "%s", line->c_str());
 }
 
 // Reads the host's addresses again; a failed read keeps the list there is.
@@ -85,10 +107,12 @@ void ReadInterfaces(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
   if (VmdReadInterfaces(&interfaces)) Publish(s, std::move(interfaces));
 }
 
-// Bound to one address, the router hears its subnet's broadcasts on a
-// second socket, as a B/IP node does: a socket bound to a unicast address
-// gets none. Bound to every interface, it hears them all, and its own
-// datagrams come from the interfaces' addresses.
+// Bound to one address, the router hears its subnet's broadcasts on
+// sockets of their own, as a B/IP node does: a socket bound to a unicast
+// address gets none. Bound to every interface, it hears them all, and its
+// own datagrams come from the interfaces' addresses. Where a broadcast is
+// set on the interface apart from its mask's, the system broadcasts to
+// both, and a station may use either: a socket hears each.
 void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces)
     PLAT_REQUIRES(!g_plat_leaf) {
   const VmdBipAddress& own = s->bip.endpoints[0].address;
@@ -101,22 +125,88 @@ void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces)
     VmdLog(s, "B/IP port on every interface: %s", text.c_str());
     return;
   }
-  // The subnet of the bound address, when it has a station part.
-  uint32_t broadcast = 0;
-  for (const VmdInterface& i : interfaces)
-    if (i.address == host && ~i.netmask > 1) broadcast = host | ~i.netmask;
-  if (broadcast == 0) {
+  std::array<uint32_t, 2> broadcasts{};
+  for (const VmdInterface& i : interfaces) {
+    if (i.address != host) continue;
+    broadcasts = VmdInterfaceBroadcasts(i);
+    break;
+  }
+  if (broadcasts[0] == 0) {
     VmdLog(s, "B/IP port hears no broadcasts: %s is no interface's address on a subnet",
            DottedText(host).c_str());
     return;
   }
-  VmdBipAddress heard{};
-  std::string error;
-  s->bip.hear_fd = Bind(DottedText(broadcast), port, SO_REUSEADDR, &heard, &error);
-  if (s->bip.hear_fd < 0)
-    VmdLog(s, "B/IP port hears no broadcasts: %s", error.c_str());
+  std::string heard, errors;
+  for (size_t k = 0; k < broadcasts.size() && broadcasts[k] != 0; ++k) {
+    VmdBipAddress at{};
+    std::string error;
+    s->bip.hear_fds[k] = Bind(DottedText(broadcasts[k]), port, {SO_REUSEADDR}, &at, &error);
+    if (s->bip.hear_fds[k] < 0)
+      errors += (errors.empty() ? "" : "; ") + error;
+    else
+      heard += (heard.empty() ? "" : " and ") + VmdBipAddressText(at);
+  }
+  if (heard.empty())
+    VmdLog(s, "B/IP port hears no broadcasts: %s", errors.c_str());
   else
-    VmdLog(s, "B/IP port hears broadcasts at %s", VmdBipAddressText(heard).c_str());
+    VmdLog(s, "B/IP port hears broadcasts at %s%s%s", heard.c_str(), errors.empty() ? "" : "; ",
+           errors.c_str());
+}
+
+// The router's own broadcasts go out of a socket of their own, which alone
+// may broadcast. Bound to the broadcast address at the port's UDP port, it
+// shares no unicast datagram with the port's socket, and the broadcasts it
+// is sent reach the port's other sockets as well (the system gives a
+// broadcast to every socket bound to it): a filter drops them all at once.
+// Beside a port bound to every interface, the port's socket takes
+// SO_REUSEADDR for the moment of the bind alone, so that no other socket
+// shares its UDP port.
+void OpenBroadcastSocket(VmdServer* s, std::span<const VmdInterface> interfaces)
+    PLAT_REQUIRES(!g_plat_leaf) {
+  const uint32_t to = VmdBipHost(s->bip.broadcast);
+  if (VmdAddressKindOf(interfaces, to) != VmdAddressKind::Broadcast) return;
+  const int own = s->bip.fds[0];
+  const bool every = VmdBipHost(s->bip.endpoints[0].address) == INADDR_ANY;
+  if (every) SetOption(own, SO_REUSEADDR, 1);
+  VmdBipAddress bound{};
+  std::string error;
+  const int fd = Bind(DottedText(to), VmdBipPort(s), {SO_REUSEADDR, SO_BROADCAST}, &bound, &error);
+  if (every) SetOption(own, SO_REUSEADDR, 0);
+  if (fd < 0) {
+    VmdLog(s, "B/IP port cannot broadcast: %s", error.c_str());
+    return;
+  }
+  sock_filter none = BPF_STMT(BPF_RET | BPF_K, 0);
+  sock_fprog program{1, &none};
+  setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
+  s->bip.broadcast_fd = fd;
+}
+
+// Sends through the broadcast socket, from the port's own address (the
+// socket has none of its own: the system picks the source of what a
+// socket bound to a broadcast address sends).
+ssize_t SendBroadcast(VmdServer* s, const VmdBipDatagram& d) {
+  sockaddr_in sa = ToSockaddr(d.to);
+  iovec v{const_cast<uint8_t*>(d.octets.data()), d.octets.size()};
+  msghdr m{};
+  m.msg_name = &sa;
+  m.msg_namelen = sizeof sa;
+  m.msg_iov = &v;
+  m.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  const uint32_t source = VmdBipHost(s->bip.endpoints[0].address);
+  if (source != INADDR_ANY) {
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = htonl(source);
+    memcpy(CMSG_DATA(c), &info, sizeof info);
+  }
+  return sendmsg(s->bip.broadcast_fd, &m, 0);
 }
 
 struct Pending {
@@ -124,15 +214,27 @@ struct Pending {
   VmdBipDatagram datagram;
 };
 
-// False, errno set, when the datagram did not go.
-bool SendNow(VmdServer* s, const VmdBipDatagram& d) PLAT_REQUIRES(!g_plat_leaf) {
+// False, errno set, when the datagram did not go. `broadcast` for the
+// router's own broadcasts alone.
+bool SendNow(VmdServer* s, const VmdBipDatagram& d, bool broadcast = false)
+    PLAT_REQUIRES(!g_plat_leaf) {
   sockaddr_in sa = ToSockaddr(d.to);
-  if (sendto(s->bip.fds[d.from], d.octets.data(), d.octets.size(), 0,
-             reinterpret_cast<sockaddr*>(&sa), sizeof sa) >= 0)
-    return true;
+  const ssize_t sent = broadcast && s->bip.broadcast_fd >= 0
+                           ? SendBroadcast(s, d)
+                           : sendto(s->bip.fds[d.from], d.octets.data(), d.octets.size(), 0,
+                                    reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+  if (sent >= 0) return true;
   const int err = errno;
-  VmdLogLimited(&s->log, "send failed", d.to, "B/IP: send to %s failed: %s",
-                VmdBipAddressText(d.to).c_str(), strerror(err));
+  if (err == EACCES && !broadcast) {
+    const uint64_t n = ++s->bip.refused;
+    VmdLogLimited(&s->log, "broadcast refused", d.to,
+                  "B/IP: send to %s refused: the system takes it for a broadcast address (%llu "
+                  "refused)",
+                  VmdBipAddressText(d.to).c_str(), static_cast<unsigned long long>(n));
+  } else {
+    VmdLogLimited(&s->log, "send failed", d.to, "B/IP: send to %s failed: %s",
+                  VmdBipAddressText(d.to).c_str(), strerror(err));
+  }
   errno = err;
   return false;
 }
@@ -194,8 +296,9 @@ void Loop(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
   for (;;) {
     std::optional<VmdClock::time_point> next = Expire(s);
     if (!pending.empty() && (!next || pending.front().due < *next)) next = pending.front().due;
-    std::optional<VmdClock::time_point> counted = VmdLogLimitedFlush(&s->log);
-    if (counted && (!next || *counted < *next)) next = counted;
+    for (std::optional<VmdClock::time_point> due :
+         {VmdLogLimitedFlush(&s->log), TellAddressChanges(s)})
+      if (due && (!next || *due < *next)) next = due;
     int timeout = next ? MsUntil(*next) : -1;
     p.clear();
     p.push_back({s->bip.wake[0], POLLIN, 0});
@@ -203,7 +306,8 @@ void Loop(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
     constexpr size_t kFirstSocket = 2;
     for (int fd : s->bip.fds)
       p.push_back({fd, POLLIN, 0});
-    if (s->bip.hear_fd >= 0) p.push_back({s->bip.hear_fd, POLLIN, 0});
+    for (int fd : s->bip.hear_fds)
+      if (fd >= 0) p.push_back({fd, POLLIN, 0});
     if (poll(p.data(), p.size(), timeout) < 0 && errno != EINTR) return;
     if (p[0].revents) {
       char drain[64];
@@ -264,13 +368,13 @@ void Loop(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
 bool VmdBipOpen(VmdServer* s, std::string* error) {
   const VmdConfig& c = s->config;
   VmdBipAddress bound{};
-  int fd = Bind(c.bip_host, c.bip_port, SO_BROADCAST, &bound, error);
+  int fd = Bind(c.bip_host, c.bip_port, {}, &bound, error);
   if (fd < 0) return false;
   s->bip.fds.push_back(fd);
   s->bip.endpoints.push_back({nullptr, bound});
   for (const VmdDevice& d : c.site.devices) {
     if (d.address.net_present) continue;
-    fd = Bind(c.bip_host, 0, SO_BROADCAST, &bound, error);
+    fd = Bind(c.bip_host, 0, {}, &bound, error);
     if (fd < 0) return false;
     s->bip.fds.push_back(fd);
     s->bip.endpoints.push_back({&d, bound});
@@ -293,8 +397,9 @@ bool VmdBipOpen(VmdServer* s, std::string* error) {
   s->bip.watch_fd = VmdInterfaceWatchOpen();
   std::vector<VmdInterface> interfaces;
   VmdReadInterfaces(&interfaces);
+  OpenBroadcastSocket(s, interfaces);
   HearBroadcasts(s, interfaces);
-  Publish(s, std::move(interfaces));
+  Publish(s, std::move(interfaces), true);
   for (size_t i = 1; i < s->bip.endpoints.size(); ++i)
     VmdLog(s, "B/IP device %u at %s", s->bip.endpoints[i].device->instance,
            VmdBipAddressText(s->bip.endpoints[i].address).c_str());
@@ -317,7 +422,9 @@ void VmdBipClose(VmdServer* s) {
     close(fd);
   s->bip.fds.clear();
   s->bip.endpoints.clear();
-  for (int* fd : {&s->bip.hear_fd, &s->bip.watch_fd}) {
+  TellAddressChanges(s, true);
+  for (int* fd :
+       {&s->bip.hear_fds[0], &s->bip.hear_fds[1], &s->bip.broadcast_fd, &s->bip.watch_fd}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }
@@ -464,5 +571,5 @@ void VmdBipWhoIs(VmdServer* s, const IpcTxnParams& p, std::span<const uint8_t> r
   npdu.push_back(0x10);
   npdu.push_back(0x08);
   npdu.insert(npdu.end(), request.begin(), request.end());
-  SendNow(s, {0, dest, VmdBipMessage(function, npdu), 0});
+  SendNow(s, {0, dest, VmdBipMessage(function, npdu), 0}, function == 0x0B);
 }

@@ -15,6 +15,7 @@
 
 #include "daemon/vmd_bip.h"
 #include "daemon/vmd_core.h"
+#include "daemon/vmd_log.h"
 #include "runtime/platform/plat_mutex.h"
 
 struct VmdConn;
@@ -37,12 +38,19 @@ struct VmdBipBdtSent {
 
 struct VmdBipPortState {
   // Its endpoints (the router's first, then each local device's), fixed
-  // once it is open, their sockets, and its thread.
+  // once it is open, their sockets, and its thread. None of them may
+  // broadcast (SO_BROADCAST): the system refuses (EACCES) whatever the
+  // port's check of an address misses.
   std::vector<VmdBipEndpoint> endpoints;
   std::vector<int> fds;
   // Bound to one address, the router also hears its subnet's broadcasts on
-  // a socket of their own (-1: none).
-  int hear_fd = -1;
+  // sockets of their own, one for each address the system delivers them to
+  // (VmdInterfaceBroadcasts; -1: none).
+  int hear_fds[2] = {-1, -1};
+  // The router's own broadcasts (a client's Who-Is to `broadcast`) go out
+  // of a socket of their own, which may broadcast and hears nothing (-1:
+  // `broadcast` is no broadcast address of the host when the port opens).
+  int broadcast_fd = -1;
   // The host's addresses change while the port runs: its thread reads them
   // again when the watch (-1: none) says they changed, or without a watch
   // once they are kVmdInterfacesMaxAge old, and publishes each list whole.
@@ -50,6 +58,7 @@ struct VmdBipPortState {
   int wake[2] = {-1, -1};
   std::thread thread;
   std::atomic<uint64_t> dropped{0};  // malformed datagrams
+  std::atomic<uint64_t> refused{0};  // sends the system took for broadcasts
   std::atomic<bool> stop{false};
   VmdBipAddress broadcast{};  // where a client's Who-Is goes
   PlatLeafMutex mu;
@@ -57,6 +66,9 @@ struct VmdBipPortState {
   uint8_t next_invoke PLAT_GUARDED_BY(mu) = 0;
   std::vector<VmdBipBdtSent> bdt_sent PLAT_GUARDED_BY(mu);  // one for each peer at most
   std::shared_ptr<const std::vector<VmdInterface>> interfaces PLAT_GUARDED_BY(mu);
+  // How they changed, as the log tells it: the port's thread's own once it
+  // runs.
+  VmdAddressLog address_log;
 };
 
 // Without a watch of the host's addresses, how old the port's list may be

@@ -18,15 +18,18 @@ bool HostPortOption(const std::string& option, const std::string& value, bool ho
   return false;
 }
 
-// A listener or a port at a broadcast or multicast address would be one no
-// station reaches: bound there, it hears what is sent to every station,
-// and answers from an address none may have. False with `error` set.
+// A listener or a port at a broadcast, multicast or network address would
+// be one no station reaches: bound there, it hears what is sent to every
+// station, and answers from an address none may have. False with `error`
+// set.
 bool Reachable(const std::string& option, const std::string& value, const std::string& host,
                uint32_t address, std::string* error) {
   std::vector<VmdInterface> interfaces;
   VmdReadInterfaces(&interfaces);
   const VmdAddressKind kind = VmdAddressKindOf(interfaces, address);
-  if (kind != VmdAddressKind::Broadcast && kind != VmdAddressKind::Multicast) return true;
+  if (kind != VmdAddressKind::Broadcast && kind != VmdAddressKind::Multicast &&
+      kind != VmdAddressKind::Network)
+    return true;
   *error = "bad " + option + " value '" + value + "': HOST " + host + " is " +
            VmdAddressKindText(kind) + ", which no station can reach";
   return false;
@@ -97,7 +100,8 @@ const char* VmdUsage() {
          "  --version            print the version and exit.\n"
          "  --help               print this help and exit.\n"
          "HOST is a dotted IPv4 address, PORT decimal digits alone; the HOST of --tcp\n"
-         "and --bip is no broadcast or multicast address, which no station can reach.\n"
+         "and --bip is no broadcast, multicast or network address, which no station\n"
+         "can reach.\n"
          "\n"
          "Exit status: 0 after a clean stop, 1 when it cannot start, 2 on a bad option.\n";
 }

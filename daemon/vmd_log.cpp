@@ -11,7 +11,7 @@ namespace {
 
 void Write(VmdLogBook* log, const char* fmt, va_list ap) PLAT_REQUIRES(!g_plat_leaf) {
   char msg[512];
-  vsnprintf(msg, sizeof msg, fmt, ap);
+  VmdLogFormat(msg, fmt, ap);
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   tm t;
@@ -49,6 +49,14 @@ void Write(VmdLogBook* log, const char* fmt, va_list ap) PLAT_REQUIRES(!g_plat_l
 }
 
 }  // namespace
+
+void VmdLogFormat(std::span<char> text, const char* fmt, va_list ap) {
+  const int n = vsnprintf(text.data(), text.size(), fmt, ap);
+  if (n < 0 && !text.empty()) text[0] = '\0';
+  if (n < 0 || size_t(n) < text.size()) return;
+  const size_t mark = sizeof kVmdLogCutMark;  // with its end
+  if (text.size() >= mark) std::copy_n(kVmdLogCutMark, mark, text.end() - mark);
+}
 
 void VmdLogTo(VmdLogBook* log, const char* fmt, ...) {
   va_list ap;

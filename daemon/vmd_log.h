@@ -1,15 +1,18 @@
 // The daemon's log: the file or stderr it writes to, the last lines it
 // keeps for tests (vmd_log.cpp), and the runs of lines a sender on the
-// network can repeat at will (vmd_log_limit.cpp).
+// network can repeat at will and the host's address changes, each told at
+// a bounded rate (vmd_log_limit.cpp).
 //
 // Lock order: `VmdLogBook::mu` and `limit_mu` are taken last and alone; a
 // line is written after `limit_mu` is given back.
 #pragma once
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,23 @@ struct VmdLogBook {
   std::vector<VmdLogRun> runs PLAT_GUARDED_BY(limit_mu);
 };
 
+// The log of the host's address changes, which a sender on the network
+// cannot make but which can come hundreds a second, the port's thread's
+// own (vmd_log_limit.cpp): the addresses as its last line told them and as
+// they are, and its lines in the second since `since`.
+struct VmdAddressLog {
+  std::vector<VmdInterface> told;
+  std::vector<VmdInterface> now;
+  VmdClock::time_point since{};
+  int lines = 0;
+  uint64_t untold = 0;  // changes since the last line
+};
+
+// Formats a log line into `text`; one longer than it holds is cut with
+// kVmdLogCutMark at its end, never silently.
+void VmdLogFormat(std::span<char> text, const char* fmt, va_list ap);
+inline constexpr char kVmdLogCutMark[] = " ... [line cut]";
+
 // VmdLog on the log alone.
 void VmdLogTo(VmdLogBook* log, const char* fmt, ...) PLAT_REQUIRES(!g_plat_leaf)
     __attribute__((format(printf, 2, 3)));
@@ -62,3 +82,16 @@ void VmdLogLimited(VmdLogBook* log, const char* kind, const VmdBipAddress& sende
 // when the next one that left lines out is over.
 std::optional<VmdClock::time_point> VmdLogLimitedFlush(VmdLogBook* log, bool all = false)
     PLAT_REQUIRES(!g_plat_leaf);
+
+// The host's addresses are `now` at `t`: the line that tells what changed
+// since the last one (VmdInterfacesChangeText), or none when nothing did
+// or kVmdLogBurst lines told this second's changes already (it is counted
+// then).
+std::optional<std::string> VmdAddressChanged(VmdAddressLog* log, std::vector<VmdInterface> now,
+                                             VmdClock::time_point t);
+// At `t`, once the second of the changes left out is over (with `all`, at
+// once): the line that tells what they changed in all, with their count.
+std::optional<std::string> VmdAddressChangesUntold(VmdAddressLog* log, VmdClock::time_point t,
+                                                   bool all = false);
+// When that line is due; none while every change is told.
+std::optional<VmdClock::time_point> VmdAddressLogDue(const VmdAddressLog& log);

@@ -1,6 +1,8 @@
 // Log lines that anyone on the network can make the daemon write: a few a
 // second for each kind of event and sender, and for the rest one line that
 // counts them, so that a flood of datagrams cannot fill the log's disk.
+// The host's address changes are told at the same rate, the rest of a
+// second's in one line of what they changed in all.
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
@@ -48,7 +50,7 @@ void VmdLogLimited(VmdLogBook* log, const char* kind, const VmdBipAddress& sende
   char text[512];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  VmdLogFormat(text, fmt, ap);
   va_end(ap);
   std::vector<std::string> lines;
   {
@@ -90,4 +92,43 @@ std::optional<VmdClock::time_point> VmdLogLimitedFlush(VmdLogBook* log, bool all
   }
   Write(log, lines);
   return next;
+}
+
+std::optional<std::string> VmdAddressChanged(VmdAddressLog* log, std::vector<VmdInterface> now,
+                                             VmdClock::time_point t) {
+  if (now == log->now) return std::nullopt;
+  log->now = std::move(now);
+  if (log->untold == 0 && t >= log->since + kRunLength) {
+    log->since = t;
+    log->lines = 0;
+  }
+  if (log->lines >= kVmdLogBurst) {
+    ++log->untold;
+    return std::nullopt;
+  }
+  ++log->lines;
+  std::string line =
+      "B/IP port: the host's addresses changed: " + VmdInterfacesChangeText(log->told, log->now);
+  log->told = log->now;
+  return line;
+}
+
+std::optional<std::string> VmdAddressChangesUntold(VmdAddressLog* log, VmdClock::time_point t,
+                                                   bool all) {
+  if (log->untold == 0 || (!all && t < log->since + kRunLength)) return std::nullopt;
+  const std::string change = VmdInterfacesChangeText(log->told, log->now);
+  std::string line = "B/IP port: the host's addresses changed " + std::to_string(log->untold) +
+                     " more time" + (log->untold == 1 ? "" : "s") + " in the last second";
+  line += change.empty() ? ", back to what the last line told" : ": " + change;
+  log->told = log->now;
+  log->untold = 0;
+  // The next change starts a second of its own.
+  log->since = {};
+  log->lines = 0;
+  return line;
+}
+
+std::optional<VmdClock::time_point> VmdAddressLogDue(const VmdAddressLog& log) {
+  if (log.untold == 0) return std::nullopt;
+  return log.since + kRunLength;
 }

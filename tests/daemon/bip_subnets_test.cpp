@@ -1,16 +1,25 @@
 // The B/IP port on a host of several subnets, in a network namespace of
-// the test's own: 10.77.1.0/24 and 10.77.2.0/24 on its loopback, and a
-// third subnet added while the port runs. A Forwarded-NPDU whose original
-// source is another subnet's broadcast, or the loopback network's, is
-// dropped with its line whatever the port is bound to, and nothing goes
-// out to that broadcast address.
+// the test's own: 10.77.1.0/24 and 10.77.2.0/24 on its loopback, one with a
+// broadcast address set apart from its mask's (10.77.9.1/24 broadcast
+// 10.77.9.77), and subnets added and removed while the port runs. The
+// port hears a subnet's broadcasts wherever the system delivers them. A
+// Forwarded-NPDU whose original source is a broadcast address of the host,
+// the loopback network's, or one of the host's own addresses forwarded
+// from elsewhere, is dropped with its line whatever the port is bound to,
+// and nothing goes out to that address; what the check does not judge the
+// system refuses to broadcast; and the log tells what changed.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "daemon/vmd_bip_address.h"
+#include "daemon/vmd_interfaces.h"
+#include "runtime/ipc/ipc_frame.h"
 #include "support/daemon_fixture.h"
 #include "support/netns.h"
 
@@ -28,6 +37,14 @@ mac = c0:a8:01:11:ba:c0
 [device 18]
 mac = c0:a8:01:12:ba:c0
 )";
+
+const std::vector<std::string> kHost = {"10.77.1.1/24", "10.77.2.1/24",
+                                        "10.77.9.1/24 broadcast 10.77.9.77"};
+// An address of the host, and one of another host: the kernel takes the
+// loopback's whole subnet for its own, so a test's socket can be bound
+// there, but only 10.77.1.1 is an address of the host.
+constexpr uint32_t kHostStation = 0x0A4D0101;
+constexpr uint32_t kOtherHost = 0x0A4D0102;
 
 // A Who-Is to the local network, in an Original-Unicast-NPDU and forwarded
 // from `origin`.
@@ -51,6 +68,12 @@ int Udp(uint32_t host, uint16_t port) {
   return fd;
 }
 
+// Whether a datagram waits at `fd`, or comes within `ms`.
+bool Heard(int fd, int ms = 0) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, ms) == 1;
+}
+
 class BipSubnets : public DaemonTest {
  protected:
   void TearDown() override {
@@ -58,7 +81,7 @@ class BipSubnets : public DaemonTest {
     DaemonTest::TearDown();
   }
   void Stop() {
-    for (int* fd : {&station_, &listener_}) {
+    for (int* fd : {&station_, &other_, &listener_}) {
       if (*fd >= 0) close(*fd);
       *fd = -1;
     }
@@ -66,7 +89,8 @@ class BipSubnets : public DaemonTest {
     server_ = nullptr;
   }
 
-  // The port bound to `host`, a station at 10.77.1.1 and a listener of
+  // The port bound to `host`, broadcasting to 10.77.1.255:47808; a station
+  // at an address of the host, one at another host's, and a listener of
   // what is sent to any broadcast address at UDP port 47808.
   void StartPort(const char* host) {
     VmdConfig config = BaseConfig();
@@ -74,80 +98,225 @@ class BipSubnets : public DaemonTest {
     config.bip = true;
     config.bip_host = host;
     config.bip_port = 0;
+    config.bip_broadcast = {{10, 77, 1, 255, 0xBA, 0xC0}};
     std::string error;
     ASSERT_TRUE(VmdSiteParse(&config.site, kSite, "subnets.site", &error)) << error;
     Start(config);
     port_ = VmdBipPort(server_);
-    station_ = Udp(0x0A4D0101, 0);
+    station_ = Udp(kHostStation, 0);
+    other_ = Udp(kOtherHost, 0);
     listener_ = Udp(INADDR_ANY, 0xBAC0);
   }
 
-  // Sends `d` to the port, then a Who-Is whose two I-Ams mark that the
-  // port has handled it; false when they do not come.
-  bool SendFenced(const Bytes& d) {
+  // Runs `body` on the host of kHost with the port bound to one of its
+  // addresses, then to every interface (StartPort).
+  void AtEachBinding(const std::function<void()>& body) {
+    for (const char* host : {"10.77.1.1", "0.0.0.0"}) {
+      SCOPED_TRACE(std::string("bound to ") + host);
+      std::string why;
+      const bool ran = RunInNetworkNamespace(
+          kHost,
+          [&] {
+            StartPort(host);
+            body();
+          },
+          &why);
+      if (!ran) GTEST_SKIP() << why;
+      Stop();
+    }
+  }
+
+  // Sends `d` from `station` to `host` at the port's UDP port.
+  bool SendTo(int station, const Bytes& d, uint32_t host) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(0x0A4D0101);
+    sa.sin_addr.s_addr = htonl(host);
     sa.sin_port = htons(port_);
-    for (const Bytes* b : {&d, &kWhoIs})
-      if (sendto(station_, b->data(), b->size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) !=
-          ssize_t(b->size()))
-        return false;
+    return sendto(station, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) ==
+           ssize_t(d.size());
+  }
+
+  // Whether the two devices' I-Ams come to `station`.
+  static bool BothAnswer(int station) {
     for (int answers = 0; answers < 2; ++answers) {
-      pollfd p{station_, POLLIN, 0};
       uint8_t buf[2048];
-      if (poll(&p, 1, kWaitMs) != 1 || recv(station_, buf, sizeof buf, 0) < 0) return false;
+      if (!Heard(station, kWaitMs) || recv(station, buf, sizeof buf, 0) < 0) return false;
     }
     return true;
   }
 
-  // Whether a datagram waits at the listener, or comes within `ms`.
-  bool Heard(int ms = 0) {
-    pollfd p{listener_, POLLIN, 0};
-    return poll(&p, 1, ms) == 1;
+  // Sends `d` from `station` to the port, then a Who-Is whose two I-Ams
+  // mark that the port has handled it; false when they do not come.
+  bool SendFenced(const Bytes& d, int station) {
+    return SendTo(station, d, kHostStation) && SendTo(station, kWhoIs, kHostStation) &&
+           BothAnswer(station);
   }
 
-  // Forwards a Who-Is from `origin`, which is expected to be dropped as a
-  // broadcast address.
-  void ExpectDropped(const VmdBipAddress& origin) {
+  // Forwards a Who-Is from `origin` through `station`: it is expected to be
+  // dropped as `what`, and nothing to reach the origin's UDP port.
+  void ExpectDropped(const VmdBipAddress& origin, const char* what = "a broadcast address",
+                     int station = -1) {
     SCOPED_TRACE(VmdBipAddressText(origin));
-    ASSERT_TRUE(SendFenced(Forwarded(origin)));
-    EXPECT_FALSE(Heard()) << "answered to the broadcast address";
+    const int listener = Udp(INADDR_ANY, VmdBipUdpPort(origin));
+    EXPECT_TRUE(SendFenced(Forwarded(origin), station < 0 ? station_ : station));
+    EXPECT_FALSE(Heard(listener)) << "answered at " << VmdBipAddressText(origin);
+    close(listener);
     EXPECT_TRUE(VmdWaitLog(
-        server_,
-        "dropped: its original source " + VmdBipAddressText(origin) + " is a broadcast address",
+        server_, "dropped: its original source " + VmdBipAddressText(origin) + " is " + what,
         kWaitMs));
   }
 
   uint16_t port_ = 0;
-  int station_ = -1, listener_ = -1;
+  int station_ = -1, other_ = -1, listener_ = -1;
 };
+
+// The host's addresses as the system has them: a broadcast set apart from
+// the mask's (on a /31 too, where the mask has none), none where the
+// mask's is set, none set, or the address itself.
+TEST(HostAddresses, AsTheSystemHasThem) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  std::string why;
+  std::vector<VmdInterface> read;
+  bool readable = false;
+  const bool ran = RunInNetworkNamespace(
+      {"10.77.1.1/24", "10.77.9.1/24 broadcast 10.77.9.77", "192.0.2.6/31 broadcast 192.0.2.7",
+       "10.77.6.1/24 scope global", "10.77.7.1/24 broadcast 10.77.7.1"},
+      [&] { readable = VmdReadInterfaces(&read); }, &why);
+  if (!ran) GTEST_SKIP() << why;
+  ASSERT_TRUE(readable);
+  std::vector<VmdInterface> expected = {{0x7F000001, 0xFF000000},
+                                        {0x0A4D0101, 0xFFFFFF00},
+                                        {0x0A4D0901, 0xFFFFFF00, 0x0A4D094D},
+                                        {0xC0000206, 0xFFFFFFFE, 0xC0000207},
+                                        {0x0A4D0601, 0xFFFFFF00},
+                                        {0x0A4D0701, 0xFFFFFF00}};
+  std::sort(read.begin(), read.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(read, expected) << VmdInterfacesText(read);
+}
 
 TEST_F(BipSubnets, BroadcastsOfEverySubnetAreNoStations) {
   TestDeadline deadline(std::chrono::seconds(60));
-  for (const char* host : {"10.77.1.1", "0.0.0.0"}) {
-    SCOPED_TRACE(std::string("bound to ") + host);
-    std::string why;
-    const bool ran = RunInNetworkNamespace(
-        {"10.77.1.1/24", "10.77.2.1/24"},
-        [&] {
-          StartPort(host);
-          ExpectDropped({{10, 77, 2, 255, 0xBA, 0xC0}});
-          ExpectDropped({{10, 77, 1, 255, 0xBA, 0xC0}});
-          ExpectDropped({{127, 255, 255, 255, 0xBA, 0xC0}});
-          // A station of the other subnet is answered.
-          const VmdBipAddress station = {{10, 77, 2, 1, 0xBA, 0xC0}};
-          ASSERT_TRUE(SendFenced(Forwarded(station)));
-          EXPECT_TRUE(Heard(kWaitMs)) << "a station at the listener's port is answered";
-        },
-        &why);
-    if (!ran) GTEST_SKIP() << why;
-    Stop();
-  }
+  AtEachBinding([&] {
+    ExpectDropped({{10, 77, 2, 255, 0xBA, 0xC0}});
+    ExpectDropped({{10, 77, 1, 255, 0xBA, 0xC0}});
+    ExpectDropped({{127, 255, 255, 255, 0xBA, 0xC0}});
+    // The broadcast set on the interface, and its mask's (from another
+    // sender: each sender's lines of a kind are three a second).
+    ExpectDropped({{10, 77, 9, 77, 0xBA, 0xC0}}, "a broadcast address", other_);
+    ExpectDropped({{10, 77, 9, 255, 0xBA, 0xC0}}, "a broadcast address", other_);
+    // A station of the other subnet is answered.
+    const VmdBipAddress station = {{10, 77, 2, 1, 0xBA, 0xC0}};
+    ASSERT_TRUE(SendFenced(Forwarded(station), station_));
+    EXPECT_TRUE(Heard(listener_, kWaitMs)) << "a station at the listener's port is answered";
+  });
+}
+
+// Bound to one address, the port hears its subnet's broadcasts wherever
+// the system delivers them: at the broadcast set on the interface (the
+// all-zeros form too) and at its mask's, which the system broadcasts to as
+// well, else at the mask's alone.
+TEST_F(BipSubnets, BroadcastsAreHeardWhereTheInterfaceHasThem) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  const struct {
+    const char* host;   // the port's
+    uint32_t station;   // another address on its subnet
+    uint32_t to;        // where the station's Who-Is goes
+    uint32_t hears[2];  // where the log says the port hears (0: no more)
+  } kCases[] = {
+      // Set apart: 10.77.9.77, and the mask's 10.77.9.255.
+      {"10.77.9.1", 0x0A4D0902, 0x0A4D094D, {0x0A4D094D, 0x0A4D09FF}},
+      {"10.77.9.1", 0x0A4D0902, 0x0A4D09FF, {0x0A4D094D, 0x0A4D09FF}},
+      // 10.77.8.0, and the mask's 10.77.8.255.
+      {"10.77.8.1", 0x0A4D0802, 0x0A4D0800, {0x0A4D0800, 0x0A4D08FF}},
+      {"10.77.8.1", 0x0A4D0802, 0x0A4D08FF, {0x0A4D0800, 0x0A4D08FF}},
+      // The mask's alone: 10.77.1.255.
+      {"10.77.1.1", 0x0A4D0102, 0x0A4D01FF, {0x0A4D01FF, 0}},
+  };
+  const Bytes whoIs = {0x81, 0x0B, 0x00, 0x08, 0x01, 0x00, 0x10, 0x08};
+  std::vector<std::string> host = kHost;
+  host.push_back("10.77.8.1/24 broadcast 10.77.8.0");
+  std::string why;
+  const bool ran = RunInNetworkNamespace(
+      host,
+      [&] {
+        for (const auto& k : kCases) {
+          StartPort(k.host);
+          SCOPED_TRACE(std::string("bound to ") + k.host + ", a Who-Is to " +
+                       VmdBipAddressText(VmdBipAddressOf(k.to, port_)));
+          std::string hears = "B/IP port hears broadcasts at ";
+          for (uint32_t h : k.hears)
+            if (h != 0)
+              hears +=
+                  (h == k.hears[0] ? "" : " and ") + VmdBipAddressText(VmdBipAddressOf(h, port_));
+          EXPECT_TRUE(VmdWaitLog(server_, hears, kWaitMs)) << hears;
+          const int station = Udp(k.station, 0);
+          int one = 1;
+          setsockopt(station, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+          EXPECT_TRUE(SendTo(station, whoIs, k.to));
+          EXPECT_TRUE(BothAnswer(station));
+          close(station);
+          Stop();
+        }
+      },
+      &why);
+  if (!ran) GTEST_SKIP() << why;
+}
+
+// An address of the host is a station's when the datagram comes from the
+// host, never when another host forwards it: the answers would go into
+// this host, to any UDP port the sender names.
+TEST_F(BipSubnets, TheHostsOwnAddressesForwardedFromElsewhereAreNoStations) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  AtEachBinding([&] {
+    for (const VmdBipAddress& origin :
+         {VmdBipAddress{{10, 77, 1, 1, 0x15, 0xB6}}, VmdBipAddress{{10, 77, 2, 1, 0x15, 0xB6}}})
+      ExpectDropped(origin, "an address of this host forwarded by another host", other_);
+    ExpectDropped({{127, 0, 0, 1, 0x15, 0xB6}}, "a loopback address forwarded by another host",
+                  other_);
+    // Forwarded by the host itself, it is answered.
+    const int listener = Udp(INADDR_ANY, 5558);
+    ASSERT_TRUE(SendFenced(Forwarded({{10, 77, 2, 1, 0x15, 0xB6}}), station_));
+    EXPECT_TRUE(Heard(listener, kWaitMs)) << "answered at 10.77.2.1:5558";
+    close(listener);
+  });
+}
+
+// Whatever the port's check misses, the system refuses: the port sends
+// its answers and a client's requests through a socket that may not
+// broadcast, and only its own broadcasts through one that may. A client's
+// request to a MAC that is a broadcast address is not judged; it does not
+// go out, and the refusal is logged.
+TEST_F(BipSubnets, TheSystemRefusesABroadcastThePortDidNotMean) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  const Bytes rp = {0x0C, 0x02, 0x00, 0x00, 0x63, 0x19, 0x4D};
+  AtEachBinding([&] {
+    RawClient c;
+    ConnectRegistered(&c);
+    uint32_t id = 0;
+    for (const VmdBipAddress& to : {VmdBipAddress{{10, 77, 1, 255, 0xBA, 0xC0}},
+                                    VmdBipAddress{{10, 77, 9, 77, 0xBA, 0xC0}}}) {
+      SCOPED_TRACE(VmdBipAddressText(to));
+      const uint8_t* o = to.octets;
+      const Bytes r =
+          Ask(&c, Confirmed(12, Mac({o[0], o[1], o[2], o[3], o[4], o[5]}), rp, 3, ++id));
+      ASSERT_EQ(IpcGet16(r, 2), IPC_DAEMON_OK);
+      EXPECT_TRUE(VmdWaitLog(server_,
+                             "B/IP: send to " + VmdBipAddressText(to) +
+                                 " refused: the system takes it for a broadcast address",
+                             kWaitMs));
+      EXPECT_FALSE(Heard(listener_)) << "a broadcast went out";
+    }
+    // The port's own broadcast goes out.
+    const Bytes r = Ask(&c, Unconfirmed(8, Mac({}), {}));
+    ASSERT_EQ(IpcGet16(r, 0), IPC_KIND_UNCONF_REQUEST);
+    EXPECT_TRUE(Heard(listener_, kWaitMs)) << "the client's Who-Is went out";
+  });
 }
 
 // The host's addresses as they are when the datagram comes: a subnet added
-// after the port opened has its broadcast address too.
+// after the port opened has its broadcast address too. Each change is
+// logged as what changed.
 TEST_F(BipSubnets, ASubnetAddedLaterIsKnownAtOnce) {
   TestDeadline deadline(std::chrono::seconds(60));
   std::string why;
@@ -158,10 +327,17 @@ TEST_F(BipSubnets, ASubnetAddedLaterIsKnownAtOnce) {
         std::string error;
         ASSERT_TRUE(AddLoopbackAddress("10.77.3.1/24", &error)) << error;
         ExpectDropped({{10, 77, 3, 255, 0xBA, 0xC0}});
+        EXPECT_TRUE(VmdWaitLog(
+            server_, "B/IP port: the host's addresses changed: added 10.77.3.1/24", kWaitMs));
+        ASSERT_TRUE(AddLoopbackAddress("10.77.4.1/24 broadcast 10.77.4.77", &error)) << error;
+        ExpectDropped({{10, 77, 4, 77, 0xBA, 0xC0}});
         EXPECT_TRUE(VmdWaitLog(server_,
-                               "the host's addresses are now 127.0.0.1/8, 10.77.1.1/24, "
-                               "10.77.3.1/24",
+                               "B/IP port: the host's addresses changed: added 10.77.4.1/24 "
+                               "broadcast 10.77.4.77",
                                kWaitMs));
+        ASSERT_TRUE(RemoveLoopbackAddress("10.77.3.1/24", &error)) << error;
+        EXPECT_TRUE(VmdWaitLog(
+            server_, "B/IP port: the host's addresses changed: removed 10.77.3.1/24", kWaitMs));
       },
       &why);
   if (!ran) GTEST_SKIP() << why;

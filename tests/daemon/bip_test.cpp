@@ -1172,7 +1172,8 @@ TEST(BipOwn, SourcesThatAreThePortsOwnSockets) {
 }
 
 // Where a datagram would be answered, judged with the host's addresses at
-// the time it comes: a host on 10.77.1.0/24 and 10.77.2.0/24, later on
+// the time it comes: a host on 10.77.1.0/24 and 10.77.2.0/24, on
+// 10.77.9.0/24 with the broadcast 10.77.9.77 set apart, later on
 // 10.77.3.0/24 as well, with the port bound to 10.77.1.1 or to every
 // interface; each origin direct (from itself) or forwarded by a station.
 TEST(BipOrigin, StationsOwnSocketsAndAddressesNoStationHas) {
@@ -1180,10 +1181,11 @@ TEST(BipOrigin, StationsOwnSocketsAndAddressesNoStationHas) {
                                 {nullptr, {{10, 77, 1, 1, 0x9C, 0x40}}}};
   const VmdBipEndpoint every[] = {{nullptr, {{0, 0, 0, 0, 0xBA, 0xC0}}},
                                   {nullptr, {{0, 0, 0, 0, 0x9C, 0x40}}}};
-  const std::vector<VmdInterface> before = {{0x7F000001, 0xFF000000},   // 127.0.0.1/8
-                                            {0x0A4D0101, 0xFFFFFF00},   // 10.77.1.1/24
-                                            {0x0A4D0201, 0xFFFFFF00},   // 10.77.2.1/24
-                                            {0xC0000206, 0xFFFFFFFE}};  // 192.0.2.6/31
+  const std::vector<VmdInterface> before = {{0x7F000001, 0xFF000000},  // 127.0.0.1/8
+                                            {0x0A4D0101, 0xFFFFFF00},  // 10.77.1.1/24
+                                            {0x0A4D0201, 0xFFFFFF00},  // 10.77.2.1/24
+                                            {0xC0000206, 0xFFFFFFFE},  // 192.0.2.6/31
+                                            {0x0A4D0901, 0xFFFFFF00, 0x0A4D094D}};
   std::vector<VmdInterface> after = before;
   after.push_back({0x0A4D0301, 0xFFFFFF00});  // 10.77.3.1/24
   const VmdBipAddress station = {{10, 77, 1, 9, 0xBA, 0xC0}};
@@ -1233,6 +1235,27 @@ TEST(BipOrigin, StationsOwnSocketsAndAddressesNoStationHas) {
        kBoth,
        false,
        {{10, 77, 2, 255, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a broadcast address"},
+      {"a broadcast set apart on an interface",
+       kBoth,
+       false,
+       {{10, 77, 9, 77, 0xBA, 0xC0}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "a broadcast address"},
+      {"a broadcast set apart, sent from the host",
+       kBoth,
+       false,
+       {{10, 77, 9, 77, 0xBA, 0xC0}},
+       loopback,
+       VmdBipOriginKind::NoStation,
+       "a broadcast address"},
+      {"the mask's broadcast beside one set apart",
+       kBoth,
+       false,
+       {{10, 77, 9, 255, 0xBA, 0xC0}},
        station,
        VmdBipOriginKind::NoStation,
        "a broadcast address"},
@@ -1334,6 +1357,25 @@ TEST(BipOrigin, StationsOwnSocketsAndAddressesNoStationHas) {
        false,
        {{10, 77, 2, 1, 0xBA, 0xC0}},
        station,
+       VmdBipOriginKind::NoStation,
+       "an address of this host forwarded by another host"},
+      {"an address of the host forwarded by a station", kBoth, false, hostAddress, station,
+       VmdBipOriginKind::NoStation, "an address of this host forwarded by another host"},
+      {"an address of the host added later, forwarded by a station",
+       kBoth,
+       true,
+       {{10, 77, 3, 1, 0x13, 0x88}},
+       station,
+       VmdBipOriginKind::NoStation,
+       "an address of this host forwarded by another host"},
+      {"an address of the host direct", kBoth, false, hostAddress, {}, VmdBipOriginKind::Station},
+      {"an address of the host forwarded over loopback", kBoth, false, hostAddress, loopback,
+       VmdBipOriginKind::Station},
+      {"an address of the host forwarded from another of its addresses",
+       kBoth,
+       false,
+       hostAddress,
+       {{{10, 77, 1, 1, 0x13, 0x89}}},
        VmdBipOriginKind::Station},
       {"an address of the host at the router's port",
        kEvery,

@@ -169,9 +169,9 @@ TEST_F(Cli, BadOptionAndBadSiteAreClearErrors) {
       << ReadTextFile(s.err_path);
 }
 
-// A listener or a B/IP port at a broadcast or multicast address is one no
-// station can reach: a bad option, named with the reason, before anything
-// starts.
+// A listener or a B/IP port at a broadcast, multicast or network address
+// is one no station can reach: a bad option, named with the reason, before
+// anything starts.
 TEST_F(Cli, HostsNoStationCanReachAreBadOptions) {
   const struct {
     const char* option;
@@ -183,6 +183,8 @@ TEST_F(Cli, HostsNoStationCanReachAreBadOptions) {
       {"--bip", "127.255.255.255:0", "a broadcast address"},
       {"--bip", "239.255.255.250:47808", "a multicast address"},
       {"--bip", "255.255.255.255:47808", "a broadcast address"},
+      {"--bip", "127.0.0.0:0", "a subnet's network address"},
+      {"--tcp", "127.0.0.0:0", "a subnet's network address"},
       {"--tcp", "127.0.0.1:0", nullptr},
       {"--bip", "0.0.0.0:0", nullptr},
       {"--bip", "127.0.0.2:0", nullptr},
@@ -205,22 +207,26 @@ TEST_F(Cli, HostsNoStationCanReachAreBadOptions) {
             "which no station can reach\nTry 'velmorad --help'.\n");
 }
 
-// Which addresses are a subnet's broadcast the host's subnets say: on a
-// host with 10.0.0.5/24 10.0.0.255 is one, 10.0.0.7 a station's.
+// Which addresses are a broadcast the host's subnets say: on a host with
+// 10.0.0.5/24 10.0.0.255 is one, 10.0.0.7 a station's; on one with
+// 10.0.1.5/24 broadcast 10.0.1.77, 10.0.1.77 is one too.
 TEST_F(Cli, ALocalSubnetsBroadcastIsABadHost) {
   TestDeadline deadline(std::chrono::seconds(60));
   std::string why;
   const bool ran = RunInNetworkNamespace(
-      {"10.0.0.5/24"},
+      {"10.0.0.5/24", "10.0.1.5/24 broadcast 10.0.1.77"},
       [&] {
         for (const char* option : {"--tcp", "--bip"}) {
-          SCOPED_TRACE(option);
-          Child r = Spawn(dir_, {option, "10.0.0.255:0", "--pipe", "x"});
-          EXPECT_EQ(Wait(&r), 2);
-          EXPECT_EQ(ReadTextFile(r.err_path), std::string("velmorad: bad ") + option +
-                                                  " value '10.0.0.255:0': HOST 10.0.0.255 is a "
-                                                  "broadcast address, which no station can reach\n"
-                                                  "Try 'velmorad --help'.\n");
+          for (const char* host : {"10.0.0.255", "10.0.1.77", "10.0.1.255"}) {
+            SCOPED_TRACE(std::string(option) + " " + host);
+            const std::string value = std::string(host) + ":0";
+            Child r = Spawn(dir_, {option, value, "--pipe", "x"});
+            EXPECT_EQ(Wait(&r), 2);
+            EXPECT_EQ(ReadTextFile(r.err_path), std::string("velmorad: bad ") + option +
+                                                    " value '" + value + "': HOST " + host +
+                                                    " is a broadcast address, which no station "
+                                                    "can reach\nTry 'velmorad --help'.\n");
+          }
           const char* argv[] = {"velmorad", option, "10.0.0.7:0"};
           VmdCli cli;
           EXPECT_TRUE(VmdCliParse(3, argv, &cli, &why)) << why;

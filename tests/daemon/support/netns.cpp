@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -42,7 +43,17 @@ bool Ip(std::vector<std::string> args, std::string* why) {
 }  // namespace
 
 bool AddLoopbackAddress(const std::string& address, std::string* why) {
-  return Ip({"addr", "add", address, "brd", "+", "dev", "lo"}, why);
+  std::vector<std::string> args = {"addr", "add"};
+  std::istringstream words(address);
+  for (std::string w; words >> w;)
+    args.push_back(w);
+  if (args.size() == 3) args.insert(args.end(), {"broadcast", "+"});
+  args.insert(args.end(), {"dev", "lo"});
+  return Ip(std::move(args), why);
+}
+
+bool RemoveLoopbackAddress(const std::string& address, std::string* why) {
+  return Ip({"addr", "del", address, "dev", "lo"}, why);
 }
 
 bool RunInNetworkNamespace(const std::vector<std::string>& addresses,
