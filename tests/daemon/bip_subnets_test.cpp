@@ -235,7 +235,9 @@ TEST_F(BipSubnets, BroadcastsAreHeardWhereTheInterfaceHasThem) {
   };
   const Bytes whoIs = {0x81, 0x0B, 0x00, 0x08, 0x01, 0x00, 0x10, 0x08};
   std::vector<std::string> host = kHost;
-  host.push_back("10.77.8.1/24 broadcast 10.77.8.0");
+  // Made in place: GCC 12 warns falsely (-Warray-bounds) about a temporary
+  // string moved into the vector.
+  host.emplace_back("10.77.8.1/24 broadcast 10.77.8.0");
   std::string why;
   const bool ran = RunInNetworkNamespace(
       host,
