@@ -66,13 +66,6 @@ int Bind(const std::string& host, uint16_t port, std::initializer_list<int> opti
   return fd;
 }
 
-std::string DottedText(uint32_t a) {
-  in_addr n{htonl(a)};
-  char t[INET_ADDRSTRLEN];
-  inet_ntop(AF_INET, &n, t, sizeof t);
-  return t;
-}
-
 // Logs the host's address changes left out once their second is over
 // (every one with `all`); when the next line of them is due.
 std::optional<VmdClock::time_point> TellAddressChanges(VmdServer* s, bool all = false)
@@ -121,7 +114,7 @@ void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces)
   if (host == INADDR_ANY) {
     std::string text;
     for (const VmdInterface& i : interfaces)
-      text += (text.empty() ? "" : ", ") + DottedText(i.address);
+      text += (text.empty() ? "" : ", ") + VmdDottedText(i.address);
     VmdLog(s, "B/IP port on every interface: %s", text.c_str());
     return;
   }
@@ -133,14 +126,14 @@ void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces)
   }
   if (broadcasts[0] == 0) {
     VmdLog(s, "B/IP port hears no broadcasts: %s is no interface's address on a subnet",
-           DottedText(host).c_str());
+           VmdDottedText(host).c_str());
     return;
   }
   std::string heard, errors;
   for (size_t k = 0; k < broadcasts.size() && broadcasts[k] != 0; ++k) {
     VmdBipAddress at{};
     std::string error;
-    s->bip.hear_fds[k] = Bind(DottedText(broadcasts[k]), port, {SO_REUSEADDR}, &at, &error);
+    s->bip.hear_fds[k] = Bind(VmdDottedText(broadcasts[k]), port, {SO_REUSEADDR}, &at, &error);
     if (s->bip.hear_fds[k] < 0)
       errors += (errors.empty() ? "" : "; ") + error;
     else
@@ -170,7 +163,8 @@ void OpenBroadcastSocket(VmdServer* s, std::span<const VmdInterface> interfaces)
   if (every) SetOption(own, SO_REUSEADDR, 1);
   VmdBipAddress bound{};
   std::string error;
-  const int fd = Bind(DottedText(to), VmdBipPort(s), {SO_REUSEADDR, SO_BROADCAST}, &bound, &error);
+  const int fd =
+      Bind(VmdDottedText(to), VmdBipPort(s), {SO_REUSEADDR, SO_BROADCAST}, &bound, &error);
   if (every) SetOption(own, SO_REUSEADDR, 0);
   if (fd < 0) {
     VmdLog(s, "B/IP port cannot broadcast: %s", error.c_str());

@@ -105,16 +105,9 @@ bool Dump(int fd, uint32_t seq, std::vector<VmdInterface>* out) {
   }
 }
 
-std::string Dotted(uint32_t a) {
-  in_addr n{htonl(a)};
-  char t[INET_ADDRSTRLEN];
-  inet_ntop(AF_INET, &n, t, sizeof t);
-  return t;
-}
-
 std::string Text(const VmdInterface& i) {
-  std::string t = Dotted(i.address) + "/" + std::to_string(std::popcount(i.netmask));
-  if (i.broadcast != 0) t += " broadcast " + Dotted(i.broadcast);
+  std::string t = VmdDottedText(i.address) + "/" + std::to_string(std::popcount(i.netmask));
+  if (i.broadcast != 0) t += " broadcast " + VmdDottedText(i.broadcast);
   return t;
 }
 
@@ -127,6 +120,13 @@ std::vector<VmdInterface> Without(const std::vector<VmdInterface>& a,
 }
 
 }  // namespace
+
+std::string VmdDottedText(uint32_t address) {
+  in_addr n{htonl(address)};
+  char t[INET_ADDRSTRLEN];
+  inet_ntop(AF_INET, &n, t, sizeof t);
+  return t;
+}
 
 std::array<uint32_t, 2> VmdInterfaceBroadcasts(const VmdInterface& i) {
   const uint32_t mask = ~i.netmask > 1 ? i.address | ~i.netmask : 0;

@@ -21,6 +21,9 @@ struct VmdInterface {
   auto operator<=>(const VmdInterface&) const = default;
 };
 
+// "10.77.9.1" for an address as VmdBipHost gives it.
+std::string VmdDottedText(uint32_t address);
+
 // Where the system delivers the broadcasts of the subnet of `i` to a
 // socket bound to one address, each once: a broadcast set on its interface
 // apart from its mask's, then its mask's (the system delivers at both, and
