@@ -135,6 +135,7 @@ PlatFileStamp StampOf(const struct stat& st) {
 
 bool PlatFileStampOf(const char* path, PlatFileStamp* stamp) {
   struct stat st;
+  *stamp = PlatFileStamp{};
   if (!path || stat(path, &st) != 0) return false;
   *stamp = StampOf(st);
   return true;

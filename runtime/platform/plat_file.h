@@ -40,8 +40,8 @@ struct PlatFileStamp {
   bool operator==(const PlatFileStamp&) const = default;
 };
 
-// The stamp of the file at path (links followed); false when there is none
-// (errno tells why).
+// The stamp of the file at path (links followed); false, and the stamp all
+// zero, when there is none (errno tells why).
 bool PlatFileStampOf(const char* path, PlatFileStamp* stamp);
 // The same of an open file.
 bool PlatFileStampOfOpen(int fd, PlatFileStamp* stamp);

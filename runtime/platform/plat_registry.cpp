@@ -158,13 +158,6 @@ void AwaitSettled(const std::string& file, int64_t settleNs) {
   }
 }
 
-// The file's stamp, all zero when there is no file.
-PlatFileStamp StampNow(const std::string& file) {
-  PlatFileStamp stamp{};
-  if (!PlatFileStampOf(file.c_str(), &stamp)) stamp = PlatFileStamp{};
-  return stamp;
-}
-
 PlatRegStatus NeverWhole(const std::string& file) {
   return Fail(PLAT_ERROR_CANTREAD, file + ": changed while it was read, " +
                                        std::to_string(kRereads) +
@@ -385,10 +378,11 @@ PlatRegStatus Modify(const PlatRegKey* key, Change change)
   const int64_t settleNs = SettleNs();
   RegTree tree;
   for (int read = 1;; ++read) {
-    const PlatFileStamp before = StampNow(named);
+    PlatFileStamp before, after;
+    PlatFileStampOf(named.c_str(), &before);
     status = Load(named, &tree);
     if (status != PLAT_ERROR_SUCCESS) return status;
-    const PlatFileStamp after = StampNow(named);
+    PlatFileStampOf(named.c_str(), &after);
     RegTree* node = Find(&tree, key->path);
     if (!node) return PLAT_ERROR_KEY_DELETED;
     bool changed = false;

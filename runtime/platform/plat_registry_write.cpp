@@ -193,8 +193,8 @@ RegReplaced RegReplaceFile(const std::string& path, const std::string& text,
     ok = false;
     err = errno;
   }
-  PlatFileStamp now{};
-  if (!PlatFileStampOf(path.c_str(), &now)) now = PlatFileStamp{};
+  PlatFileStamp now;
+  PlatFileStampOf(path.c_str(), &now);
   if (ok && !(now == read)) {
     unlink(temp.c_str());
     return RegReplaced::Moved;
