@@ -21,7 +21,7 @@
 #include "daemon/vmd_interfaces.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "support/daemon_fixture.h"
-#include "support/netns.h"
+#include "tests/support/netns.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "daemon/vmd_cli.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "support/daemon_fixture.h"
-#include "support/netns.h"
+#include "tests/support/netns.h"
 #include "tests/support/socket_probe.h"
 
 namespace {

@@ -1,15 +1,19 @@
-// The examples of the pages in docs/ and of the README's tour run as they
-// are written: each block that starts with "$ COMMAND" is run against
-// velmorad on the demo site (or as its row sets up) and its output compared
-// with the page's text, so that the pages cannot drift from the programs.
+// The examples of the pages in docs/, of the README and of velmorad's own
+// page run as they are written: each block that starts with "$ COMMAND" is
+// run against velmorad on the demo site (or as its row sets up) and its
+// output compared with the page's text, so that the pages cannot drift from
+// the programs.
 //
 // A page's block is the program's standard output, the lines of its
 // standard error that the page shows among them (a skipped option, a
 // refused setting; the library's other log lines are left out), "..."
 // for lines left out (none or more), and a last line "(exit status N)"
-// where the status is not 0. What changes from run to run is marked in
-// the row: the page's text and the pattern it stands for ({N}, {*}).
+// where the status is not 0. A block of velmorad shows its log, on
+// standard error, up to the end of its start-up (or its exit). What changes
+// from run to run is marked in the row: the page's text and the pattern it
+// stands for ({N}, {*}).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -24,8 +28,10 @@
 #include <vector>
 
 #include "tests/support/deadline.h"
+#include "tests/support/netns.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -38,7 +44,15 @@ struct Example {
   bool daemon = true;             // velmorad on the demo site
   const char* store = nullptr;    // the configuration store's text
   const char* skipped = nullptr;  // why the block is not run
+  // A network namespace of the block's own, where the UDP ports it names
+  // are its alone: kOwnLoopback, or an address on its loopback besides
+  // ("10.0.0.5/24", as AddLoopbackAddress takes it); nullptr: the test's.
+  const char* host = nullptr;
+  const char* file = nullptr;  // a file the command reads, which the page writes (PageFile)
 };
+
+// The namespace's loopback alone.
+const char kOwnLoopback[] = "";
 
 const char kStarted[] = "Thu Dec 10 15:32:25 2026";
 
@@ -53,8 +67,17 @@ const Vary kQuelonVaries = {{"compiler 12.2.0", "compiler {*}"},
                             {"App 2:", "App {N}:"},
                             {"allocated 22", "allocated {N}"}};
 
+// What changes from run to run in velmorad's log: the time of its lines
+// (written "..." where the page leaves it out) and its devices' UDP ports.
+const Vary kVelmoradVaries = {
+    {"2026-12-10 15:32:25.113 velmorad:", "{N}-{N}-{N} {N}:{N}:{N}.{N} velmorad:"},
+    {"... velmorad:", "{N}-{N}-{N} {N}:{N}:{N}.{N} velmorad:"},
+    {"127.0.0.1:40217", "127.0.0.1:{N}"},
+    {"127.0.0.1:51533", "127.0.0.1:{N}"}};
+
 // In the order of the pages (by path) and of the blocks in each.
 const Example kExamples[] = {
+    {"README.md", "velmorad", kVelmoradVaries, false},
     {"README.md", "velmora-ping", {}},
     {"README.md", "quelon", kQuelonVaries},
     {"README.md", "quelon -s", {}},
@@ -65,12 +88,34 @@ const Example kExamples[] = {
     {"README.md", "zel -d 0", {}},
     {"README.md", "quelon -a", {}, false},
     {"README.md",
+     "velmorad --site plant.site --bip 10.77.0.1:47808 --bip-broadcast 10.77.0.255:47808",
+     kVelmoradVaries, false, nullptr, nullptr, "10.77.0.1/24", "plant.site"},
+    {"README.md", "velmorad --pipe /tmp/network.sock --bip 127.0.0.1:47808", kVelmoradVaries, false,
+     nullptr, nullptr, kOwnLoopback},
+    {"README.md",
+     "velmorad --site plant.site --bip 127.0.0.1:47809 --bip-broadcast 127.0.0.1:47808",
+     kVelmoradVaries, false, nullptr, nullptr, kOwnLoopback, "plant.site"},
+    {"README.md",
      "pexil -a 7F0000019D19 -t device -o 4194303 -p object-name",
      {},
      false,
      nullptr,
-     "it needs two daemons on fixed B/IP ports of the host, and its MAC is a UDP port the first "
-     "one picks"},
+     "it needs two daemons at once, and its MAC is a UDP port that the first one picks"},
+    {"daemon/README.md", "velmorad", kVelmoradVaries, false},
+    {"daemon/README.md", "velmorad --bip-broadcast 127.0.0.255:4e4", {}, false},
+    {"daemon/README.md",
+     "velmorad --bip 10.0.0.255:0          # on a host with 10.0.0.5/24",
+     {},
+     false,
+     nullptr,
+     nullptr,
+     "10.0.0.5/24"},
+    {"daemon/README.md", "velmorad --pipe /tmp/bip.sock --bip 47808", kVelmoradVaries, false,
+     nullptr, nullptr, kOwnLoopback},
+    {"daemon/README.md", "velmorad --bip 10.77.0.1:47808 --bip-broadcast 10.77.0.255:47808",
+     kVelmoradVaries, false, nullptr, nullptr, "10.77.0.1/24"},
+    {"daemon/README.md", "velmorad --bip 10.77.9.1:47808 --bip-broadcast 10.77.9.77:47808",
+     kVelmoradVaries, false, nullptr, nullptr, "10.77.9.1/24 broadcast 10.77.9.77"},
     {"docs/configuration.md", "quelon -a", {}, false},
     {"docs/morbane.md", "morbane -i 1001 -w 5 -i 1002", {}},
     {"docs/morbane.md", "morbane", {}},
@@ -115,6 +160,7 @@ const std::map<std::string, std::string> kPrograms = {
     {"morbane", "/demos/morbane/morbane"},
     {"zel", "/demos/zel/zel"},
     {"velmora-ping", "/daemon/velmora-ping"},
+    {"velmorad", "/daemon/velmorad"},
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -127,10 +173,11 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A command's words, up to a comment.
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::istringstream in(text);
-  for (std::string word; in >> word;)
+  for (std::string word; in >> word && word[0] != '#';)
     words.push_back(word);
   return words;
 }
@@ -141,32 +188,61 @@ struct Block {
   std::vector<std::string> lines;
 };
 
-// Every block of the pages (the README and docs/) whose command is one of
-// the programs.
+std::vector<std::string> PageLines(const std::string& page) {
+  return Lines(ReadTextFile(std::string(VELMORA_SOURCE_DIR "/") + page));
+}
+
+// The indented lines from lines[*i] on, up to the next command or text,
+// without their indent; *i is left at the last.
+std::vector<std::string> IndentedBlock(const std::vector<std::string>& lines, size_t* i) {
+  std::vector<std::string> block;
+  for (; *i < lines.size() && (lines[*i].empty() || lines[*i].rfind("    ", 0) == 0) &&
+         lines[*i].rfind("    $ ", 0) != 0;
+       ++*i)
+    block.push_back(lines[*i].empty() ? "" : lines[*i].substr(4));
+  --*i;
+  while (!block.empty() && block.back().empty())
+    block.pop_back();
+  return block;
+}
+
+// Every block of the pages (the README, velmorad's and docs/) whose command
+// is one of the programs.
 std::vector<Block> PageBlocks() {
-  std::vector<std::string> pages = {"README.md"};
+  std::vector<std::string> pages = {"README.md", "daemon/README.md"};
   for (const auto& entry : std::filesystem::directory_iterator(VELMORA_SOURCE_DIR "/docs"))
     if (entry.path().extension() == ".md")
       pages.push_back("docs/" + entry.path().filename().string());
   std::sort(pages.begin(), pages.end());
   std::vector<Block> blocks;
   for (const std::string& page : pages) {
-    const std::vector<std::string> lines =
-        Lines(ReadTextFile(std::string(VELMORA_SOURCE_DIR "/") + page));
+    const std::vector<std::string> lines = PageLines(page);
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].rfind("    $ ", 0) != 0) continue;
       Block b{page, lines[i].substr(6), {}};
-      for (++i; i < lines.size() && (lines[i].empty() || lines[i].rfind("    ", 0) == 0) &&
-                lines[i].rfind("    $ ", 0) != 0;
-           ++i)
-        b.lines.push_back(lines[i].empty() ? "" : lines[i].substr(4));
-      --i;
-      while (!b.lines.empty() && b.lines.back().empty())
-        b.lines.pop_back();
+      ++i;
+      b.lines = IndentedBlock(lines, &i);
       if (kPrograms.count(Words(b.command)[0])) blocks.push_back(b);
     }
   }
   return blocks;
+}
+
+// The text of a file that the page writes: the block after the line that
+// ends with its name ("write one, `plant.site`:").
+std::string PageFile(const std::string& page, const std::string& name) {
+  const std::vector<std::string> lines = PageLines(page);
+  const std::string intro = "`" + name + "`:";
+  std::string text;
+  for (size_t i = 0; i < lines.size() && text.empty(); ++i) {
+    if (lines[i].size() < intro.size() ||
+        lines[i].compare(lines[i].size() - intro.size(), intro.size(), intro) != 0)
+      continue;
+    ++i;
+    for (const std::string& line : IndentedBlock(lines, &i))
+      text += line + "\n";
+  }
+  return text;
 }
 
 bool LineMatches(const std::string& pattern, const std::string& line) {
@@ -208,6 +284,46 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+std::string Varied(std::string text, const Vary& vary) {
+  for (const auto& [from, to] : vary)
+    text = Replaced(text, from, to);
+  return text;
+}
+
+// Whether the text's lines are the page's, where "..." stands for any lines.
+bool Shows(const std::vector<std::string>& page, const std::string& text) {
+  const std::vector<std::string> got = Lines(text);
+  std::vector<char> memo((page.size() + 1) * (got.size() + 1), 0);
+  return LinesMatch(page, 0, got, 0, memo);
+}
+
+std::string Text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\n";
+  return text;
+}
+
+// The last line of velmorad's start-up, once it serves.
+const char kServing[] = " velmorad: site ";
+
+// velmorad run until it serves (or ends), and then stopped as its user
+// stops it: its standard error is its log up to then, what its blocks show.
+ProgramRun RunVelmorad(const std::string& program, const std::string& dir,
+                       const std::vector<std::string>& args) {
+  StartedProgram velmorad(program, dir, args);
+  const auto serving = [](const std::string& log) {
+    const size_t at = log.find(kServing);
+    return at != std::string::npos && log.find('\n', at) != std::string::npos;
+  };
+  WaitUntil([&] { return velmorad.Ended() || serving(velmorad.ErrorOutput()); });
+  const std::string log = velmorad.ErrorOutput();
+  if (velmorad.pid() > 0) kill(velmorad.pid(), SIGTERM);
+  ProgramRun r = velmorad.Finish();
+  r.err = log;
+  return r;
+}
+
 class DocsExample : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(DocsExample, RunsAsThePageShows) {
@@ -226,52 +342,78 @@ TEST_P(DocsExample, RunsAsThePageShows) {
     ASSERT_TRUE(daemon->ready()) << daemon->Log();
   }
   if (e.store) WriteTextFile(temp.File("registry.reg"), e.store);
+  // The user's paths, in the command and in the page's text.
+  Vary paths = {{"/tmp/", temp.path() + "/"},
+                {"/home/you/.config/velmora/registry.reg", temp.File("registry.reg")}};
+  if (e.file) {
+    const std::string text = PageFile(e.page, e.file);
+    ASSERT_FALSE(text.empty()) << e.page << " writes no " << e.file;
+    WriteTextFile(temp.File(e.file), text);
+    paths.push_back({e.file, temp.File(e.file)});
+  }
   std::vector<std::string> args = Words(e.command);
+  const bool velmorad = args[0] == "velmorad";
   const std::string program = VELMORA_BINARY_DIR + kPrograms.at(args[0]);
   args.erase(args.begin());
-  const ProgramRun r = RunProgram(program, temp.path(), args);
+  for (std::string& arg : args)
+    arg = Varied(arg, paths);
+  ProgramRun r{};
+  const auto run = [&] {
+    r = velmorad ? RunVelmorad(program, temp.path(), args) : RunProgram(program, temp.path(), args);
+  };
+  if (e.host) {
+    std::string why;
+    std::vector<std::string> addresses;
+    if (*e.host) addresses.push_back(e.host);
+    if (!RunInNetworkNamespace(addresses, run, &why))
+      GTEST_SKIP() << "it needs a network namespace of its own: " << why;
+  } else {
+    run();
+  }
 
   // The page's text with the user's paths and what changes marked.
   Vary vary = e.vary;
-  vary.push_back({"/tmp/velmora", temp.File("velmora")});
-  vary.push_back({"/home/you/.config/velmora/registry.reg", temp.File("registry.reg")});
+  vary.insert(vary.end(), paths.begin(), paths.end());
   std::vector<std::string> expected = block.lines;
   int status = 0;
   if (!expected.empty() && std::sscanf(expected.back().c_str(), "(exit status %d)", &status) == 1)
     expected.pop_back();
-  // The lines of standard error it shows, in their order among those
-  // written; the others are standard output's.
-  const std::vector<std::string> err = Lines(r.err);
-  std::vector<std::string> out;
-  size_t e_at = 0;
-  for (std::string line : expected) {
-    for (const auto& [from, to] : vary)
-      line = Replaced(line, from, to);
-    size_t k = e_at;
-    while (k < err.size() && !LineMatches(line, err[k]))
-      ++k;
-    if (k < err.size())
-      e_at = k + 1;
-    else
-      out.push_back(line);
-  }
-  const std::vector<std::string> got = Lines(r.out);
-  std::vector<char> memo((out.size() + 1) * (got.size() + 1), 0);
+  for (std::string& line : expected)
+    line = Varied(line, vary);
   EXPECT_EQ(r.status, status);
-  std::string want;
-  for (const std::string& line : out)
-    want += line + "\n";
-  EXPECT_TRUE(LinesMatch(out, 0, got, 0, memo)) << "--- the page (standard output's lines):\n"
-                                                << want << "--- the program's:\n"
-                                                << r.out << "--- its standard error:\n"
-                                                << r.err;
+  std::vector<std::string> out;
+  if (velmorad) {
+    // Its log, whole.
+    EXPECT_TRUE(Shows(expected, r.err)) << "--- the page:\n"
+                                        << Text(expected) << "--- velmorad's log:\n"
+                                        << r.err;
+  } else {
+    // The lines of standard error it shows, in their order among those
+    // written; the others are standard output's.
+    const std::vector<std::string> err = Lines(r.err);
+    size_t e_at = 0;
+    for (const std::string& line : expected) {
+      size_t k = e_at;
+      while (k < err.size() && !LineMatches(line, err[k]))
+        ++k;
+      if (k < err.size())
+        e_at = k + 1;
+      else
+        out.push_back(line);
+    }
+  }
+  EXPECT_TRUE(Shows(out, r.out)) << "--- the page (standard output's lines):\n"
+                                 << Text(out) << "--- the program's:\n"
+                                 << r.out << "--- its standard error:\n"
+                                 << r.err;
 }
 
 std::string ExampleName(const ::testing::TestParamInfo<size_t>& info) {
-  std::string name = std::filesystem::path(kExamples[info.param].page).stem().string() + "_" +
-                     std::to_string(info.param);
+  std::string name =
+      std::filesystem::path(kExamples[info.param].page).replace_extension().string() + "_" +
+      std::to_string(info.param);
   for (char& c : name)
-    if (c == '-') c = '_';
+    if (c == '-' || c == '/') c = '_';
   return name;
 }
 

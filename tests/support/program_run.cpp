@@ -144,11 +144,21 @@ StartedProgram::~StartedProgram() {
 
 std::string StartedProgram::Output() const { return ReadTextFile(out_path_); }
 
+std::string StartedProgram::ErrorOutput() const {
+  const std::string err = ReadTextFile(err_path_);
+  return err.size() > err_start_ ? err.substr(err_start_) : "";
+}
+
+bool StartedProgram::Ended() const {
+  siginfo_t info{};
+  return pid_ <= 0 ||
+         (waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_);
+}
+
 ProgramRun StartedProgram::Finish() {
   const int status = pid_ > 0 ? WaitExit(pid_) : -1;
   pid_ = -1;
-  const std::string err = ReadTextFile(err_path_);
-  return {status, ReadTextFile(out_path_), err.size() > err_start_ ? err.substr(err_start_) : ""};
+  return {status, ReadTextFile(out_path_), ErrorOutput()};
 }
 
 Velmorad::Velmorad(const std::string& dir, const std::string& siteText,

@@ -40,8 +40,11 @@ class StartedProgram {
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;
   pid_t pid() const { return pid_; }
-  // What it has written on standard output so far.
+  // What it has written on standard output so far, and on standard error.
   std::string Output() const;
+  std::string ErrorOutput() const;
+  // Whether it has ended; Finish still has its status.
+  bool Ended() const;
   // Waits for its end, at most kTestWait (then it is killed: status -1).
   ProgramRun Finish();
 
