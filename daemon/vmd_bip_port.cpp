@@ -203,6 +203,23 @@ ssize_t SendBroadcast(VmdServer* s, const VmdBipDatagram& d) {
   return sendmsg(s->bip.broadcast_fd, &m, 0);
 }
 
+// Whether `to` is a broadcast address of the port's own link, where a
+// station's request to it goes out as a broadcast: the limited broadcast,
+// the port's broadcast address, and those of its subnet (of every subnet
+// of the host when it is bound to every interface). The system refuses
+// another subnet's from the port's address.
+bool ReachesBroadcast(VmdServer* s, const VmdBipAddress& to) PLAT_REQUIRES(!g_plat_leaf) {
+  const uint32_t host = VmdBipHost(to);
+  const std::shared_ptr<const std::vector<VmdInterface>> interfaces = VmdBipInterfaces(&s->bip);
+  if (VmdAddressKindOf(*interfaces, host) != VmdAddressKind::Broadcast) return false;
+  if (host == INADDR_BROADCAST || host == VmdBipHost(s->bip.broadcast)) return true;
+  const uint32_t own = VmdBipHost(s->bip.endpoints[0].address);
+  return std::any_of(interfaces->begin(), interfaces->end(), [&](const VmdInterface& i) {
+    const std::array<uint32_t, 2> b = VmdInterfaceBroadcasts(i);
+    return (own == INADDR_ANY || i.address == own) && (host == b[0] || host == b[1]);
+  });
+}
+
 struct Pending {
   VmdClock::time_point due;
   VmdBipDatagram datagram;
@@ -545,14 +562,15 @@ size_t VmdBipSendBdt(VmdServer* s, std::span<const VmdBipAddress> to,
   return sent;
 }
 
-void VmdBipWhoIs(VmdServer* s, const IpcTxnParams& p, std::span<const uint8_t> request) {
+void VmdBipUnconfirmed(VmdServer* s, const IpcTxnParams& p, std::span<const uint8_t> request) {
   if (s->bip.fds.empty()) return;
   const LinkAddress& to = p.remote;
-  std::vector<uint8_t> npdu = {0x01, 0x00};
+  const uint8_t priority = p.priority & 3;
+  std::vector<uint8_t> npdu = {0x01, priority};
   VmdBipAddress dest = s->bip.broadcast;
-  uint8_t function = 0x0B;
+  bool broadcast = true;
   if (to.net_present && to.net == 0xFFFF) {
-    npdu = {0x01, 0x20, 0xFF, 0xFF, 0x00, 0xFF};
+    npdu = {0x01, uint8_t(0x20 | priority), 0xFF, 0xFF, 0x00, 0xFF};
   } else if (to.net_present || (to.mac_len != 0 && to.mac_len != kVmdBipAddressSize)) {
     return;  // a network the site has, or no B/IP station
   } else if (to.mac_len == kVmdBipAddressSize) {
@@ -560,10 +578,10 @@ void VmdBipWhoIs(VmdServer* s, const IpcTxnParams& p, std::span<const uint8_t> r
       if (VmdSameAddress(d.address, to)) return;
     std::copy_n(to.mac, kVmdBipAddressSize, dest.octets);
     if (VmdBipOwn(&s->bip, dest)) return;
-    function = 0x0A;
+    broadcast = ReachesBroadcast(s, dest);
   }
   npdu.push_back(0x10);
-  npdu.push_back(0x08);
+  npdu.push_back(p.service);
   npdu.insert(npdu.end(), request.begin(), request.end());
-  SendNow(s, {0, dest, VmdBipMessage(function, npdu), 0}, function == 0x0B);
+  SendNow(s, {0, dest, VmdBipMessage(broadcast ? 0x0B : 0x0A, npdu), 0}, broadcast);
 }
