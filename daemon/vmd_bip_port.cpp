@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "daemon/vmd_address_kind.h"
 #include "daemon/vmd_internal.h"
@@ -203,6 +204,17 @@ ssize_t SendBroadcast(VmdServer* s, const VmdBipDatagram& d) {
   return sendmsg(s->bip.broadcast_fd, &m, 0);
 }
 
+// Sends through the socket that may broadcast with `broadcast`, else
+// through the one of `d.from` (in tests, through the configuration's
+// stand-in); false, errno set, when the datagram did not go.
+bool Transmit(VmdServer* s, const VmdBipDatagram& d, bool broadcast) {
+  if (s->config.bip_send) return s->config.bip_send(s, d.to, d.octets);
+  if (broadcast && s->bip.broadcast_fd >= 0) return SendBroadcast(s, d) >= 0;
+  sockaddr_in sa = ToSockaddr(d.to);
+  return sendto(s->bip.fds[d.from], d.octets.data(), d.octets.size(), 0,
+                reinterpret_cast<sockaddr*>(&sa), sizeof sa) >= 0;
+}
+
 // Whether `to` is a broadcast address of the port's own link, where a
 // station's request to it goes out as a broadcast: the limited broadcast,
 // the port's broadcast address, and those of its subnet (of every subnet
@@ -225,16 +237,11 @@ struct Pending {
   VmdBipDatagram datagram;
 };
 
-// False, errno set, when the datagram did not go. `broadcast` for the
-// router's own broadcasts alone.
+// Transmit, and a log line for a datagram that did not go. `broadcast`
+// for the router's own broadcasts alone.
 bool SendNow(VmdServer* s, const VmdBipDatagram& d, bool broadcast = false)
     PLAT_REQUIRES(!g_plat_leaf) {
-  sockaddr_in sa = ToSockaddr(d.to);
-  const ssize_t sent = broadcast && s->bip.broadcast_fd >= 0
-                           ? SendBroadcast(s, d)
-                           : sendto(s->bip.fds[d.from], d.octets.data(), d.octets.size(), 0,
-                                    reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  if (sent >= 0) return true;
+  if (Transmit(s, d, broadcast)) return true;
   const int err = errno;
   if (err == EACCES && !broadcast) {
     const uint64_t n = ++s->bip.refused;
@@ -372,6 +379,33 @@ void Loop(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
       pending.erase(pending.begin());
     }
   }
+}
+
+// Makes `wait` the Result its peer waits for: a peer sent the table again
+// waits for one, the last send's. The wait it replaces.
+std::optional<VmdBipBdtSent> AwaitBdtResult(VmdBipPortState* port, const VmdBipBdtSent& wait)
+    PLAT_REQUIRES(!g_plat_leaf) {
+  PlatMutexGuard lock(port->mu);
+  std::vector<VmdBipBdtSent>& waiting = port->bdt_sent;
+  auto it = std::find_if(waiting.begin(), waiting.end(),
+                         [&](const VmdBipBdtSent& b) { return b.to == wait.to; });
+  if (it != waiting.end()) return std::exchange(*it, wait);
+  waiting.push_back(wait);
+  return std::nullopt;
+}
+
+// Takes back the wait of a send that failed, `before` in its place, unless
+// the peer waits for another send's Result by now, or had it already.
+void TakeBackBdtWait(VmdBipPortState* port, const VmdBipBdtSent& wait,
+                     const std::optional<VmdBipBdtSent>& before) PLAT_REQUIRES(!g_plat_leaf) {
+  PlatMutexGuard lock(port->mu);
+  std::vector<VmdBipBdtSent>& waiting = port->bdt_sent;
+  auto it = std::find(waiting.begin(), waiting.end(), wait);
+  if (it == waiting.end()) return;
+  if (before)
+    *it = *before;
+  else
+    waiting.erase(it);
 }
 
 }  // namespace
@@ -541,22 +575,17 @@ size_t VmdBipSendBdt(VmdServer* s, std::span<const VmdBipAddress> to,
   const std::vector<uint8_t> message = VmdBipMessage(kVmdBvlcWriteBdtFunction, body);
   size_t sent = 0;
   for (const VmdBipAddress& a : to) {
-    if (!SendNow(s, {0, a, message, 0})) {
-      if (error->empty()) *error = VmdErrno("send to " + VmdBipAddressText(a));
-      continue;
-    }
-    ++sent;
+    // Waited for before it goes: a peer on the link answers before the
+    // send returns.
     const VmdBipBdtSent wait{
         a, bdt.size(), VmdClock::now() + std::chrono::milliseconds(s->config.site.apdu_timeout_ms)};
-    PlatMutexGuard lock(s->bip.mu);
-    // A peer sent the table again waits for one Result, the last one.
-    std::vector<VmdBipBdtSent>& waiting = s->bip.bdt_sent;
-    auto it = std::find_if(waiting.begin(), waiting.end(),
-                           [&](const VmdBipBdtSent& b) { return b.to == a; });
-    if (it == waiting.end())
-      waiting.push_back(wait);
-    else
-      *it = wait;
+    const std::optional<VmdBipBdtSent> before = AwaitBdtResult(&s->bip, wait);
+    if (SendNow(s, {0, a, message, 0})) {
+      ++sent;
+      continue;
+    }
+    if (error->empty()) *error = VmdErrno("send to " + VmdBipAddressText(a));
+    TakeBackBdtWait(&s->bip, wait, before);
   }
   Wake(&s->bip);
   return sent;

@@ -34,6 +34,7 @@ struct VmdBipBdtSent {
   VmdBipAddress to;
   size_t entries;
   VmdClock::time_point deadline;
+  bool operator==(const VmdBipBdtSent&) const = default;
 };
 
 struct VmdBipPortState {

@@ -33,6 +33,11 @@ inline constexpr size_t kVmdMaxLinks = 256;
 // link's own small buffer; a frame that would need more ends its link.
 inline constexpr size_t kVmdReadBudget = 64u << 20;
 
+// Tests: sends a datagram of the B/IP port in the system's place, on the
+// thread that sends it; false, errno set, for one that did not go.
+using VmdBipSend = std::function<bool(VmdServer* server, const VmdBipAddress& to,
+                                      std::span<const uint8_t> datagram)>;
+
 struct VmdConfig {
   std::string pipe_path;  // Unix socket path; empty: no socket
   bool tcp = false;
@@ -43,9 +48,10 @@ struct VmdConfig {
   bool bip = false;
   std::string bip_host = "127.0.0.1";  // dotted IPv4 address
   uint16_t bip_port = 0xBAC0;          // 0: any free port (see VmdBipPort)
-  // Where a client's Who-Is goes out; all zero for the limited broadcast
+  // Where a client's broadcast requests go out; all zero for the limited broadcast
   // 255.255.255.255 at the port's own UDP port.
   VmdBipAddress bip_broadcast{};
+  VmdBipSend bip_send;     // tests alone; empty: the port's sockets send
   std::string log_path;    // empty: log lines go to stderr
   bool log_quiet = false;  // keep log lines in memory only
   size_t log_keep = 4000;  // the last lines kept in memory (VmdLogLines)
