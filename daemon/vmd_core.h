@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "daemon/vmd_bip_address.h"
+#include "daemon/vmd_interfaces.h"
 #include "daemon/vmd_site.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "runtime/platform/plat_mutex.h"
@@ -37,6 +38,9 @@ inline constexpr size_t kVmdReadBudget = 64u << 20;
 // thread that sends it; false, errno set, for one that did not go.
 using VmdBipSend = std::function<bool(VmdServer* server, const VmdBipAddress& to,
                                       std::span<const uint8_t> datagram)>;
+// Tests: reads the host's addresses for the B/IP port in the system's
+// place (as VmdReadInterfaces does).
+using VmdBipReadInterfaces = std::function<bool(std::vector<VmdInterface>* out, std::string* why)>;
 
 struct VmdConfig {
   std::string pipe_path;  // Unix socket path; empty: no socket
@@ -48,10 +52,13 @@ struct VmdConfig {
   bool bip = false;
   std::string bip_host = "127.0.0.1";  // dotted IPv4 address
   uint16_t bip_port = 0xBAC0;          // 0: any free port (see VmdBipPort)
-  // Where a client's broadcast requests go out; all zero for the limited broadcast
-  // 255.255.255.255 at the port's own UDP port.
+  // Where a client's broadcast requests go out; all zero for the limited
+  // broadcast 255.255.255.255 at the port's own UDP port.
   VmdBipAddress bip_broadcast{};
-  VmdBipSend bip_send;     // tests alone; empty: the port's sockets send
+  // Tests alone: the port's sends and its reads of the host's addresses in
+  // the system's place; empty, the port's sockets and VmdReadInterfaces.
+  VmdBipSend bip_send;
+  VmdBipReadInterfaces bip_read_interfaces;
   std::string log_path;    // empty: log lines go to stderr
   bool log_quiet = false;  // keep log lines in memory only
   size_t log_keep = 4000;  // the last lines kept in memory (VmdLogLines)

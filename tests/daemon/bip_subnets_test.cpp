@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 
 #include "daemon/vmd_bip_address.h"
 #include "daemon/vmd_device.h"
@@ -103,6 +104,22 @@ Bytes IAmFrom(RawClient* c, int device) {
       return Bytes(f.begin() + 68, f.end());
   }
   return {};
+}
+
+// The UDP counter `name` ("InErrors") of the calling thread's network
+// namespace, as /proc has it: a line of names, then one of values.
+uint64_t UdpCounter(const std::string& name) {
+  std::istringstream snmp(ReadTextFile("/proc/thread-self/net/snmp"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(snmp, l);)
+    if (l.rfind("Udp: ", 0) == 0) lines.push_back(l);
+  if (lines.size() >= 2) {
+    std::istringstream names(lines[0]), values(lines[1]);
+    for (std::string n, v; names >> n && values >> v;)
+      if (n == name) return std::stoull(v);
+  }
+  ADD_FAILURE() << "no UDP counter " << name;
+  return 0;
 }
 
 class BipSubnets : public DaemonTest {
@@ -344,6 +361,31 @@ TEST_F(BipSubnets, TheSystemRefusesABroadcastThePortDidNotMean) {
     const Bytes r = Ask(&c, Unconfirmed(8, Mac({}), {}));
     ASSERT_EQ(IpcGet16(r, 0), IPC_KIND_UNCONF_REQUEST);
     EXPECT_TRUE(Heard(listener_, kWaitMs)) << "the client's Who-Is went out";
+  });
+}
+
+// The socket the port broadcasts from is sent the broadcasts at its
+// address as the port's other sockets are: it takes them without the host
+// counting a UDP receive error for each (which a monitor reads as a fault
+// of the host), and the port answers each as before.
+TEST_F(BipSubnets, TheBroadcastsTheBroadcastSocketIsSentAreNoReceiveErrors) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  AtEachBinding([&] {
+    for (const std::string& l : VmdLogLines(server_))
+      ASSERT_EQ(l.find("cannot broadcast"), std::string::npos) << l;
+    const int station = Udp(kOtherHost, 0);
+    int one = 1;
+    setsockopt(station, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+    const Bytes whoIs = {0x81, 0x0B, 0x00, 0x08, 0x01, 0x00, 0x10, 0x08};
+    const uint64_t errors = UdpCounter("InErrors");
+    for (int n = 0; n < 20; ++n) {
+      ASSERT_TRUE(SendTo(station, whoIs, 0x0A4D01FF));
+      // Both answers: the port had the broadcast, and every socket bound to
+      // its address with it.
+      ASSERT_TRUE(BothAnswer(station));
+    }
+    EXPECT_EQ(UdpCounter("InErrors"), errors);
+    close(station);
   });
 }
 

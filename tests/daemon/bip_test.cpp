@@ -1113,6 +1113,27 @@ TEST_F(Bip, ABroadcastAddressAtUdpPort0StopsTheStart) {
   EXPECT_EQ(error, "bad B/IP broadcast address 127.0.0.255:0: UDP port 0");
 }
 
+// What the port hears and where it broadcasts are chosen from the host's
+// addresses as it opens: when they cannot be read whole (a change cut
+// every read), the start stops with the reason, rather than the port serve
+// from part of them.
+TEST_F(Bip, HostAddressesThatCannotBeReadStopTheStart) {
+  VmdConfig config = BipConfig({});
+  config.pipe_path = dir_ + "/other";
+  config.tcp = false;
+  config.bip_read_interfaces = [](std::vector<VmdInterface>* out, std::string* why) {
+    *out = {{0x7F000001, 0xFF000000}};  // as much as a cut read had
+    *why = "they changed during each of 4 reads";
+    return false;
+  };
+  std::string error;
+  VmdServer* other = VmdStart(config, &error);
+  EXPECT_EQ(other, nullptr);
+  VmdStop(other);
+  EXPECT_EQ(error,
+            "B/IP port: cannot read the host's addresses: they changed during each of 4 reads");
+}
+
 // A BDT sent by ioctl from the B/IP port goes out of it as a
 // Write-Broadcast-Distribution-Table; the peer's Result is logged when it
 // comes. The port's own address is no peer.
