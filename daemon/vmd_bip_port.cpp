@@ -3,7 +3,6 @@
 // once it is due.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <linux/filter.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "daemon/vmd_address_kind.h"
 #include "daemon/vmd_internal.h"
@@ -41,22 +41,35 @@ sockaddr_in ToSockaddr(const VmdBipAddress& a) {
   return sa;
 }
 
-void SetOption(int fd, int option, int value) {
-  setsockopt(fd, SOL_SOCKET, option, &value, sizeof value);
+struct Option {
+  int option;
+  const char* name;
+};
+constexpr Option kReuseAddress{SO_REUSEADDR, "SO_REUSEADDR"};
+constexpr Option kBroadcast{SO_BROADCAST, "SO_BROADCAST"};
+
+// False, with `error`, when `o` cannot be set to `value` on the socket of
+// `what`.
+bool SetOption(int fd, Option o, int value, const std::string& what, std::string* error) {
+  if (setsockopt(fd, SOL_SOCKET, o.option, &value, sizeof value) == 0) return true;
+  *error = VmdErrno(std::string("cannot set ") + o.name + " on " + what);
+  return false;
 }
 
-// `options` SO_REUSEADDR for a socket that hears a subnet's broadcasts
-// beside other B/IP nodes of this host, SO_BROADCAST for the one that
-// sends the port's own broadcasts.
-int Bind(const std::string& host, uint16_t port, std::initializer_list<int> options,
+// `options` kReuseAddress for a socket that hears a subnet's broadcasts
+// beside other B/IP nodes of this host, kBroadcast for the one that sends
+// the port's own broadcasts.
+int Bind(const std::string& host, uint16_t port, std::initializer_list<Option> options,
          VmdBipAddress* bound, std::string* error) {
   sockaddr_in sa{};
   int fd = VmdInetSocket("B/IP", host, port, SOCK_DGRAM, &sa, error);
   if (fd < 0) return -1;
-  for (int option : options)
-    SetOption(fd, option, 1);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-    *error = VmdErrno("cannot bind B/IP " + host + ":" + std::to_string(port));
+  const std::string what = "B/IP " + host + ":" + std::to_string(port);
+  bool set = true;
+  for (Option o : options)
+    set = set && SetOption(fd, o, 1, what, error);
+  if (!set || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    if (set) *error = VmdErrno("cannot bind " + what);
     close(fd);
     return -1;
   }
@@ -94,10 +107,17 @@ void Publish(VmdServer* s, std::vector<VmdInterface> interfaces, bool opening = 
   if (auto line = VmdAddressChanged(&log, *list, VmdClock::now())) VmdLog(s, "%s", line->c_str());
 }
 
+// VmdReadInterfaces, or the tests' stand-in.
+bool ReadHostAddresses(VmdServer* s, std::vector<VmdInterface>* out, std::string* why) {
+  const VmdBipReadInterfaces& instead = s->config.bip_read_interfaces;
+  return instead ? instead(out, why) : VmdReadInterfaces(out, why);
+}
+
 // Reads the host's addresses again; a failed read keeps the list there is.
 void ReadInterfaces(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
   std::vector<VmdInterface> interfaces;
-  if (VmdReadInterfaces(&interfaces)) Publish(s, std::move(interfaces));
+  std::string why;
+  if (ReadHostAddresses(s, &interfaces, &why)) Publish(s, std::move(interfaces));
 }
 
 // Bound to one address, the router hears its subnet's broadcasts on
@@ -133,7 +153,7 @@ void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces)
   for (size_t k = 0; k < broadcasts.size() && broadcasts[k] != 0; ++k) {
     VmdBipAddress at{};
     std::string error;
-    s->bip.hear_fds[k] = Bind(VmdDottedText(broadcasts[k]), port, {SO_REUSEADDR}, &at, &error);
+    s->bip.hear_fds[k] = Bind(VmdDottedText(broadcasts[k]), port, {kReuseAddress}, &at, &error);
     if (s->bip.hear_fds[k] < 0)
       errors += (errors.empty() ? "" : "; ") + error;
     else
@@ -150,30 +170,25 @@ void HearBroadcasts(VmdServer* s, std::span<const VmdInterface> interfaces)
 // may broadcast. Bound to the broadcast address at the port's UDP port, it
 // shares no unicast datagram with the port's socket, and the broadcasts it
 // is sent reach the port's other sockets as well (the system gives a
-// broadcast to every socket bound to it): a filter drops them all at once.
-// Beside a port bound to every interface, the port's socket takes
-// SO_REUSEADDR for the moment of the bind alone, so that no other socket
-// shares its UDP port.
+// broadcast to every socket bound to it): the port's thread reads and
+// drops what it gets. Beside a port bound to every interface, the port's
+// socket takes SO_REUSEADDR for the moment of the bind alone, so that no
+// other socket shares its UDP port.
 void OpenBroadcastSocket(VmdServer* s, std::span<const VmdInterface> interfaces)
     PLAT_REQUIRES(!g_plat_leaf) {
   const uint32_t to = VmdBipHost(s->bip.broadcast);
   if (VmdAddressKindOf(interfaces, to) != VmdAddressKind::Broadcast) return;
   const int own = s->bip.fds[0];
+  const std::string what = "the port's own socket";
   const bool every = VmdBipHost(s->bip.endpoints[0].address) == INADDR_ANY;
-  if (every) SetOption(own, SO_REUSEADDR, 1);
-  VmdBipAddress bound{};
   std::string error;
-  const int fd =
-      Bind(VmdDottedText(to), VmdBipPort(s), {SO_REUSEADDR, SO_BROADCAST}, &bound, &error);
-  if (every) SetOption(own, SO_REUSEADDR, 0);
-  if (fd < 0) {
-    VmdLog(s, "B/IP port cannot broadcast: %s", error.c_str());
-    return;
-  }
-  sock_filter none = BPF_STMT(BPF_RET | BPF_K, 0);
-  sock_fprog program{1, &none};
-  setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program);
-  s->bip.broadcast_fd = fd;
+  VmdBipAddress bound{};
+  if (!every || SetOption(own, kReuseAddress, 1, what, &error))
+    s->bip.broadcast_fd =
+        Bind(VmdDottedText(to), VmdBipPort(s), {kReuseAddress, kBroadcast}, &bound, &error);
+  if (s->bip.broadcast_fd < 0) VmdLog(s, "B/IP port cannot broadcast: %s", error.c_str());
+  if (every && !SetOption(own, kReuseAddress, 0, what, &error))
+    VmdLog(s, "B/IP port: %s", error.c_str());
 }
 
 // Sends through the broadcast socket, from the port's own address (the
@@ -203,21 +218,44 @@ ssize_t SendBroadcast(VmdServer* s, const VmdBipDatagram& d) {
   return sendmsg(s->bip.broadcast_fd, &m, 0);
 }
 
+// Sends through the socket that may broadcast with `broadcast`, else
+// through the one of `d.from` (in tests, through the configuration's
+// stand-in); false, errno set, when the datagram did not go.
+bool Transmit(VmdServer* s, const VmdBipDatagram& d, bool broadcast) {
+  if (s->config.bip_send) return s->config.bip_send(s, d.to, d.octets);
+  if (broadcast && s->bip.broadcast_fd >= 0) return SendBroadcast(s, d) >= 0;
+  sockaddr_in sa = ToSockaddr(d.to);
+  return sendto(s->bip.fds[d.from], d.octets.data(), d.octets.size(), 0,
+                reinterpret_cast<sockaddr*>(&sa), sizeof sa) >= 0;
+}
+
+// Whether `to` is a broadcast address of the port's own link, where a
+// station's request to it goes out as a broadcast: the limited broadcast,
+// the port's broadcast address, and those of its subnet (of every subnet
+// of the host when it is bound to every interface). The system refuses
+// another subnet's from the port's address.
+bool ReachesBroadcast(VmdServer* s, const VmdBipAddress& to) PLAT_REQUIRES(!g_plat_leaf) {
+  const uint32_t host = VmdBipHost(to);
+  const std::shared_ptr<const std::vector<VmdInterface>> interfaces = VmdBipInterfaces(&s->bip);
+  if (VmdAddressKindOf(*interfaces, host) != VmdAddressKind::Broadcast) return false;
+  if (host == INADDR_BROADCAST || host == VmdBipHost(s->bip.broadcast)) return true;
+  const uint32_t own = VmdBipHost(s->bip.endpoints[0].address);
+  return std::any_of(interfaces->begin(), interfaces->end(), [&](const VmdInterface& i) {
+    const std::array<uint32_t, 2> b = VmdInterfaceBroadcasts(i);
+    return (own == INADDR_ANY || i.address == own) && (host == b[0] || host == b[1]);
+  });
+}
+
 struct Pending {
   VmdClock::time_point due;
   VmdBipDatagram datagram;
 };
 
-// False, errno set, when the datagram did not go. `broadcast` for the
-// router's own broadcasts alone.
+// Transmit, and a log line for a datagram that did not go. `broadcast`
+// for the router's own broadcasts alone.
 bool SendNow(VmdServer* s, const VmdBipDatagram& d, bool broadcast = false)
     PLAT_REQUIRES(!g_plat_leaf) {
-  sockaddr_in sa = ToSockaddr(d.to);
-  const ssize_t sent = broadcast && s->bip.broadcast_fd >= 0
-                           ? SendBroadcast(s, d)
-                           : sendto(s->bip.fds[d.from], d.octets.data(), d.octets.size(), 0,
-                                    reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-  if (sent >= 0) return true;
+  if (Transmit(s, d, broadcast)) return true;
   const int err = errno;
   if (err == EACCES && !broadcast) {
     const uint64_t n = ++s->bip.refused;
@@ -296,8 +334,10 @@ void Loop(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
     int timeout = next ? MsUntil(*next) : -1;
     p.clear();
     p.push_back({s->bip.wake[0], POLLIN, 0});
-    p.push_back({s->bip.watch_fd, POLLIN, 0});  // poll passes over -1
-    constexpr size_t kFirstSocket = 2;
+    // The watch and the broadcast socket may be -1, which poll passes over.
+    p.push_back({s->bip.watch_fd, POLLIN, 0});
+    p.push_back({s->bip.broadcast_fd, POLLIN, 0});
+    constexpr size_t kFirstSocket = 3;
     for (int fd : s->bip.fds)
       p.push_back({fd, POLLIN, 0});
     for (int fd : s->bip.hear_fds)
@@ -312,6 +352,10 @@ void Loop(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
     // Before the datagrams that came with it: news of an address added is
     // queued before any datagram that could come from its subnet.
     if (p[1].revents && VmdInterfaceWatchDrain(s->bip.watch_fd)) ReadInterfaces(s);
+    // What the broadcast socket is sent, the port's other sockets are sent
+    // as well: it is read and dropped, which the host counts as no receive
+    // error (a socket filter's drops it does).
+    if (p[2].revents) recv(s->bip.broadcast_fd, buf, sizeof buf, MSG_DONTWAIT);
     for (size_t i = kFirstSocket; i < p.size(); ++i) {
       if (!(p[i].revents & POLLIN)) continue;
       if (s->bip.watch_fd < 0 && VmdClock::now() - interfaces_read >= kVmdInterfacesMaxAge) {
@@ -357,6 +401,33 @@ void Loop(VmdServer* s) PLAT_REQUIRES(!g_plat_leaf) {
   }
 }
 
+// Makes `wait` the Result its peer waits for: a peer sent the table again
+// waits for one, the last send's. The wait it replaces.
+std::optional<VmdBipBdtSent> AwaitBdtResult(VmdBipPortState* port, const VmdBipBdtSent& wait)
+    PLAT_REQUIRES(!g_plat_leaf) {
+  PlatMutexGuard lock(port->mu);
+  std::vector<VmdBipBdtSent>& waiting = port->bdt_sent;
+  auto it = std::find_if(waiting.begin(), waiting.end(),
+                         [&](const VmdBipBdtSent& b) { return b.to == wait.to; });
+  if (it != waiting.end()) return std::exchange(*it, wait);
+  waiting.push_back(wait);
+  return std::nullopt;
+}
+
+// Takes back the wait of a send that failed, `before` in its place, unless
+// the peer waits for another send's Result by now, or had it already.
+void TakeBackBdtWait(VmdBipPortState* port, const VmdBipBdtSent& wait,
+                     const std::optional<VmdBipBdtSent>& before) PLAT_REQUIRES(!g_plat_leaf) {
+  PlatMutexGuard lock(port->mu);
+  std::vector<VmdBipBdtSent>& waiting = port->bdt_sent;
+  auto it = std::find(waiting.begin(), waiting.end(), wait);
+  if (it == waiting.end()) return;
+  if (before)
+    *it = *before;
+  else
+    waiting.erase(it);
+}
+
 }  // namespace
 
 bool VmdBipOpen(VmdServer* s, std::string* error) {
@@ -384,13 +455,19 @@ bool VmdBipOpen(VmdServer* s, std::string* error) {
     *error = VmdErrno("pipe");
     return false;
   }
+  // Watched before they are read: no change falls between. What the port
+  // hears and where it broadcasts are chosen from them, once: from no
+  // list but a whole one.
+  s->bip.watch_fd = VmdInterfaceWatchOpen();
+  std::vector<VmdInterface> interfaces;
+  std::string why;
+  if (!ReadHostAddresses(s, &interfaces, &why)) {
+    *error = "B/IP port: cannot read the host's addresses: " + why;
+    return false;
+  }
   VmdLog(s, "B/IP port at %s, broadcasts to %s",
          VmdBipAddressText(s->bip.endpoints[0].address).c_str(),
          VmdBipAddressText(s->bip.broadcast).c_str());
-  // Watched before they are read: no change falls between.
-  s->bip.watch_fd = VmdInterfaceWatchOpen();
-  std::vector<VmdInterface> interfaces;
-  VmdReadInterfaces(&interfaces);
   OpenBroadcastSocket(s, interfaces);
   HearBroadcasts(s, interfaces);
   Publish(s, std::move(interfaces), true);
@@ -524,35 +601,31 @@ size_t VmdBipSendBdt(VmdServer* s, std::span<const VmdBipAddress> to,
   const std::vector<uint8_t> message = VmdBipMessage(kVmdBvlcWriteBdtFunction, body);
   size_t sent = 0;
   for (const VmdBipAddress& a : to) {
-    if (!SendNow(s, {0, a, message, 0})) {
-      if (error->empty()) *error = VmdErrno("send to " + VmdBipAddressText(a));
-      continue;
-    }
-    ++sent;
+    // Waited for before it goes: a peer on the link answers before the
+    // send returns.
     const VmdBipBdtSent wait{
         a, bdt.size(), VmdClock::now() + std::chrono::milliseconds(s->config.site.apdu_timeout_ms)};
-    PlatMutexGuard lock(s->bip.mu);
-    // A peer sent the table again waits for one Result, the last one.
-    std::vector<VmdBipBdtSent>& waiting = s->bip.bdt_sent;
-    auto it = std::find_if(waiting.begin(), waiting.end(),
-                           [&](const VmdBipBdtSent& b) { return b.to == a; });
-    if (it == waiting.end())
-      waiting.push_back(wait);
-    else
-      *it = wait;
+    const std::optional<VmdBipBdtSent> before = AwaitBdtResult(&s->bip, wait);
+    if (SendNow(s, {0, a, message, 0})) {
+      ++sent;
+      continue;
+    }
+    if (error->empty()) *error = VmdErrno("send to " + VmdBipAddressText(a));
+    TakeBackBdtWait(&s->bip, wait, before);
   }
   Wake(&s->bip);
   return sent;
 }
 
-void VmdBipWhoIs(VmdServer* s, const IpcTxnParams& p, std::span<const uint8_t> request) {
+void VmdBipUnconfirmed(VmdServer* s, const IpcTxnParams& p, std::span<const uint8_t> request) {
   if (s->bip.fds.empty()) return;
   const LinkAddress& to = p.remote;
-  std::vector<uint8_t> npdu = {0x01, 0x00};
+  const uint8_t priority = p.priority & 3;
+  std::vector<uint8_t> npdu = {0x01, priority};
   VmdBipAddress dest = s->bip.broadcast;
-  uint8_t function = 0x0B;
+  bool broadcast = true;
   if (to.net_present && to.net == 0xFFFF) {
-    npdu = {0x01, 0x20, 0xFF, 0xFF, 0x00, 0xFF};
+    npdu = {0x01, uint8_t(0x20 | priority), 0xFF, 0xFF, 0x00, 0xFF};
   } else if (to.net_present || (to.mac_len != 0 && to.mac_len != kVmdBipAddressSize)) {
     return;  // a network the site has, or no B/IP station
   } else if (to.mac_len == kVmdBipAddressSize) {
@@ -560,10 +633,10 @@ void VmdBipWhoIs(VmdServer* s, const IpcTxnParams& p, std::span<const uint8_t> r
       if (VmdSameAddress(d.address, to)) return;
     std::copy_n(to.mac, kVmdBipAddressSize, dest.octets);
     if (VmdBipOwn(&s->bip, dest)) return;
-    function = 0x0A;
+    broadcast = ReachesBroadcast(s, dest);
   }
   npdu.push_back(0x10);
-  npdu.push_back(0x08);
+  npdu.push_back(p.service);
   npdu.insert(npdu.end(), request.begin(), request.end());
-  SendNow(s, {0, dest, VmdBipMessage(function, npdu), 0}, function == 0x0B);
+  SendNow(s, {0, dest, VmdBipMessage(broadcast ? 0x0B : 0x0A, npdu), 0}, broadcast);
 }

@@ -34,6 +34,7 @@ struct VmdBipBdtSent {
   VmdBipAddress to;
   size_t entries;
   VmdClock::time_point deadline;
+  bool operator==(const VmdBipBdtSent&) const = default;
 };
 
 struct VmdBipPortState {
@@ -101,7 +102,9 @@ bool VmdBipRelay(VmdConn* conn, const VmdConfirmed& request, int ack_delay_ms)
 size_t VmdBipSendBdt(VmdServer* server, std::span<const VmdBipAddress> to,
                      std::span<const VmdBdtEntry> bdt, std::string* error)
     PLAT_REQUIRES(!g_plat_leaf);
-// Sends a client's Who-Is out of the port: a broadcast to the port's
-// broadcast address, or to the one station it names.
-void VmdBipWhoIs(VmdServer* server, const IpcTxnParams& params, std::span<const uint8_t> request)
-    PLAT_REQUIRES(!g_plat_leaf);
+// Sends a client's unconfirmed request out of the port: a broadcast to the
+// port's broadcast address (with DNET 65535 for the global one), or to the
+// one station its MAC names; a MAC that is a broadcast address of the
+// port's own link is broadcast to, as a station's request to it is.
+void VmdBipUnconfirmed(VmdServer* server, const IpcTxnParams& params,
+                       std::span<const uint8_t> request) PLAT_REQUIRES(!g_plat_leaf);

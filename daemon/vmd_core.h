@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "daemon/vmd_bip_address.h"
+#include "daemon/vmd_interfaces.h"
 #include "daemon/vmd_site.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "runtime/platform/plat_mutex.h"
@@ -33,6 +34,14 @@ inline constexpr size_t kVmdMaxLinks = 256;
 // link's own small buffer; a frame that would need more ends its link.
 inline constexpr size_t kVmdReadBudget = 64u << 20;
 
+// Tests: sends a datagram of the B/IP port in the system's place, on the
+// thread that sends it; false, errno set, for one that did not go.
+using VmdBipSend = std::function<bool(VmdServer* server, const VmdBipAddress& to,
+                                      std::span<const uint8_t> datagram)>;
+// Tests: reads the host's addresses for the B/IP port in the system's
+// place (as VmdReadInterfaces does).
+using VmdBipReadInterfaces = std::function<bool(std::vector<VmdInterface>* out, std::string* why)>;
+
 struct VmdConfig {
   std::string pipe_path;  // Unix socket path; empty: no socket
   bool tcp = false;
@@ -43,9 +52,13 @@ struct VmdConfig {
   bool bip = false;
   std::string bip_host = "127.0.0.1";  // dotted IPv4 address
   uint16_t bip_port = 0xBAC0;          // 0: any free port (see VmdBipPort)
-  // Where a client's Who-Is goes out; all zero for the limited broadcast
-  // 255.255.255.255 at the port's own UDP port.
+  // Where a client's broadcast requests go out; all zero for the limited
+  // broadcast 255.255.255.255 at the port's own UDP port.
   VmdBipAddress bip_broadcast{};
+  // Tests alone: the port's sends and its reads of the host's addresses in
+  // the system's place; empty, the port's sockets and VmdReadInterfaces.
+  VmdBipSend bip_send;
+  VmdBipReadInterfaces bip_read_interfaces;
   std::string log_path;    // empty: log lines go to stderr
   bool log_quiet = false;  // keep log lines in memory only
   size_t log_keep = 4000;  // the last lines kept in memory (VmdLogLines)

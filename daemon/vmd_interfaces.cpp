@@ -62,9 +62,15 @@ bool TakeAddress(std::span<const char> message, VmdInterface* out) {
   return local || address;
 }
 
-// One dump of the IPv4 addresses into `out`; false when it failed or a
-// change cut it (NLM_F_DUMP_INTR: what it holds may be neither list).
-bool Dump(int fd, uint32_t seq, std::vector<VmdInterface>* out) {
+// How a dump ended.
+enum class Dumped {
+  Whole,
+  Cut,  // by a change (NLM_F_DUMP_INTR): what it holds may be neither list
+  Failed,
+};
+
+// One dump of the IPv4 addresses into `out`; `why` one that failed.
+Dumped Dump(int fd, uint32_t seq, std::vector<VmdInterface>* out, std::string* why) {
   struct {
     nlmsghdr h;
     ifaddrmsg m;
@@ -76,8 +82,12 @@ bool Dump(int fd, uint32_t seq, std::vector<VmdInterface>* out) {
   rq.m.ifa_family = AF_INET;
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
+  auto failed = [&](const std::string& what) {
+    *why = "netlink: " + what;
+    return Dumped::Failed;
+  };
   if (sendto(fd, &rq, sizeof rq, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0)
-    return false;
+    return failed(strerror(errno));
   out->clear();
   bool cut = false;
   std::vector<char> buf(kDumpBuffer);
@@ -88,17 +98,24 @@ bool Dump(int fd, uint32_t seq, std::vector<VmdInterface>* out) {
     msg.msg_iovlen = 1;
     const ssize_t n = recvmsg(fd, &msg, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || (msg.msg_flags & MSG_TRUNC)) return false;
+    if (n < 0) return failed(strerror(errno));
+    if (n == 0 || (msg.msg_flags & MSG_TRUNC)) return failed("an answer cut short");
     for (size_t at = 0; at + sizeof(nlmsghdr) <= size_t(n);) {
       nlmsghdr h{};
       memcpy(&h, buf.data() + at, sizeof h);
-      if (h.nlmsg_len < sizeof h || at + h.nlmsg_len > size_t(n)) return false;
+      if (h.nlmsg_len < sizeof h || at + h.nlmsg_len > size_t(n))
+        return failed("an answer cut short");
       const std::span<const char> message(buf.data() + at, h.nlmsg_len);
       at += NLMSG_ALIGN(h.nlmsg_len);
       if (h.nlmsg_seq != seq) continue;
       if (h.nlmsg_flags & NLM_F_DUMP_INTR) cut = true;
-      if (h.nlmsg_type == NLMSG_DONE) return !cut;
-      if (h.nlmsg_type == NLMSG_ERROR) return false;
+      if (h.nlmsg_type == NLMSG_DONE) return cut ? Dumped::Cut : Dumped::Whole;
+      if (h.nlmsg_type == NLMSG_ERROR) {
+        nlmsgerr e{};
+        if (message.size() >= NLMSG_HDRLEN + sizeof e)
+          memcpy(&e, message.data() + NLMSG_HDRLEN, sizeof e);
+        return failed(e.error < 0 ? strerror(-e.error) : "an error");
+      }
       VmdInterface i;
       if (h.nlmsg_type == RTM_NEWADDR && TakeAddress(message, &i)) out->push_back(i);
     }
@@ -109,6 +126,12 @@ std::string Text(const VmdInterface& i) {
   std::string t = VmdDottedText(i.address) + "/" + std::to_string(std::popcount(i.netmask));
   if (i.broadcast != 0) t += " broadcast " + VmdDottedText(i.broadcast);
   return t;
+}
+
+std::vector<VmdInterface> Sorted(std::span<const VmdInterface> interfaces) {
+  std::vector<VmdInterface> v(interfaces.begin(), interfaces.end());
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 // What is in `a` and not in `b`, both sorted.
@@ -134,14 +157,27 @@ std::array<uint32_t, 2> VmdInterfaceBroadcasts(const VmdInterface& i) {
   return {mask, 0};
 }
 
-bool VmdReadInterfaces(std::vector<VmdInterface>* out) {
+bool VmdReadInterfaces(std::vector<VmdInterface>* out, std::string* why) {
+  std::string reason;
+  Dumped dumped = Dumped::Failed;
   const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-  if (fd < 0) return false;
-  bool read = false;
-  for (uint32_t seq = 1; seq <= kDumpAttempts && !read; ++seq)
-    read = Dump(fd, seq, out);
-  close(fd);
-  return read;
+  if (fd < 0) {
+    reason = std::string("no netlink socket: ") + strerror(errno);
+  } else {
+    for (uint32_t seq = 1; seq <= kDumpAttempts; ++seq) {
+      dumped = Dump(fd, seq, out, &reason);
+      if (dumped != Dumped::Cut) break;
+    }
+    close(fd);
+  }
+  if (dumped == Dumped::Cut)
+    reason = "they changed during each of " + std::to_string(kDumpAttempts) + " reads";
+  if (why && dumped != Dumped::Whole) *why = reason;
+  return dumped == Dumped::Whole;
+}
+
+bool VmdSameInterfaces(std::span<const VmdInterface> a, std::span<const VmdInterface> b) {
+  return a.size() == b.size() && Sorted(a) == Sorted(b);
 }
 
 std::string VmdInterfacesText(std::span<const VmdInterface> interfaces, size_t room) {
@@ -157,9 +193,7 @@ std::string VmdInterfacesText(std::span<const VmdInterface> interfaces, size_t r
 
 std::string VmdInterfacesChangeText(std::span<const VmdInterface> before,
                                     std::span<const VmdInterface> after) {
-  std::vector<VmdInterface> b(before.begin(), before.end()), a(after.begin(), after.end());
-  std::sort(b.begin(), b.end());
-  std::sort(a.begin(), a.end());
+  const std::vector<VmdInterface> b = Sorted(before), a = Sorted(after);
   const std::vector<VmdInterface> added = Without(a, b), removed = Without(b, a);
   std::string text;
   if (!added.empty()) text = "added " + VmdInterfacesText(added, kVmdInterfacesChangeRoom);

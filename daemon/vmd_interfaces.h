@@ -33,8 +33,12 @@ std::array<uint32_t, 2> VmdInterfaceBroadcasts(const VmdInterface& i);
 
 // The host's IPv4 interface addresses now, as the system has them (not
 // as getifaddrs gives them, which cannot tell a broadcast from a peer's
-// or the address itself); false when they cannot be read.
-bool VmdReadInterfaces(std::vector<VmdInterface>* out);
+// or the address itself); false, with `why` and `out` no list to keep,
+// when they cannot be read ("they changed during each of 4 reads").
+bool VmdReadInterfaces(std::vector<VmdInterface>* out, std::string* why = nullptr);
+// Whether `a` and `b` hold the same addresses, in any order: a dump lists
+// last an address removed and added again since the dump before.
+bool VmdSameInterfaces(std::span<const VmdInterface> a, std::span<const VmdInterface> b);
 // "127.0.0.1/8, 10.77.0.1/24, 10.77.9.1/24 broadcast 10.77.9.77". Past
 // `room` characters the rest are counted instead (", and 480 more").
 std::string VmdInterfacesText(std::span<const VmdInterface> interfaces, size_t room = SIZE_MAX);

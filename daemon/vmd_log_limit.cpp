@@ -96,7 +96,7 @@ std::optional<VmdClock::time_point> VmdLogLimitedFlush(VmdLogBook* log, bool all
 
 std::optional<std::string> VmdAddressChanged(VmdAddressLog* log, std::vector<VmdInterface> now,
                                              VmdClock::time_point t) {
-  if (now == log->now) return std::nullopt;
+  if (VmdSameInterfaces(now, log->now)) return std::nullopt;
   log->now = std::move(now);
   if (log->untold == 0 && t >= log->since + kRunLength) {
     log->since = t;

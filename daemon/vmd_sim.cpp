@@ -333,7 +333,10 @@ void VmdDevicesConfirmed(VmdServer* s, const VmdConfirmed& rq, VmdAnswer* a) {
 
 void VmdDevicesUnconfirmed(VmdConn* c, const VmdUnconfirmed& rq, const VmdKindRule& rule) {
   VmdServer* s = c->server;
-  if (rq.params.service != BACNET_UNCONFIRMED_WHO_IS) return;
+  // The site's devices answer a Who-Is alone; every request goes out of the
+  // B/IP port.
+  if (rq.params.service != BACNET_UNCONFIRMED_WHO_IS)
+    return VmdBipUnconfirmed(s, rq.params, rq.request);
   uint32_t low = 0, high = 0;
   if (!VmdWhoIsRange(rq.request, &low, &high)) {
     VmdLog(s, "connection %u: Who-Is with bad parameters: no device answers", c->id);
@@ -355,7 +358,7 @@ void VmdDevicesUnconfirmed(VmdConn* c, const VmdUnconfirmed& rq, const VmdKindRu
     if (VmdQueue(c, VmdFrameOut(VmdUnconfirmedMessage(iam)), delay, rule.withhold)) ++answered;
   }
   VmdCountBroadcast(s, reached);
-  VmdBipWhoIs(s, rq.params, rq.request);
+  VmdBipUnconfirmed(s, rq.params, rq.request);
   VmdLog(s, "connection %u: Who-Is to %s answered by %zu device%s", c->id,
          AddressText(rq.params.remote).c_str(), answered, answered == 1 ? "" : "s");
 }

@@ -42,7 +42,8 @@ struct VmdSimSite {
 void VmdDevicesConfirmed(VmdServer* server, const VmdConfirmed& request, VmdAnswer* answer)
     PLAT_REQUIRES(!g_plat_leaf);
 // Answers a Who-Is with the I-Am of each device it reaches, none of them
-// ahead of the request's own acknowledgement (sent under `rule`).
+// ahead of the request's own acknowledgement (sent under `rule`), and sends
+// every unconfirmed request out of the B/IP port (VmdBipUnconfirmed).
 void VmdDevicesUnconfirmed(VmdConn* conn, const VmdUnconfirmed& request, const VmdKindRule& rule)
     PLAT_REQUIRES(!g_plat_leaf);
 

@@ -135,6 +135,24 @@ TEST(AddressLog, ThreeLinesASecondAndTheRestInOne) {
             changed + ": added 10.77.8.1/24, 10.77.9.1/24, 10.77.10.1/24");
 }
 
+// An address removed and added again between two reads comes last in the
+// second: the same addresses in another order are no change, and take
+// none of the second's lines.
+TEST(AddressLog, TheSameAddressesInAnotherOrderAreNoChange) {
+  const auto t0 = VmdClock::time_point{} + 1h;
+  VmdAddressLog log;
+  log.told = log.now = Ifs({"127.0.0.1/8", "10.77.1.1/24", "10.77.2.1/24"});
+  EXPECT_FALSE(VmdAddressChanged(&log, Ifs({"127.0.0.1/8", "10.77.2.1/24", "10.77.1.1/24"}), t0));
+  std::vector<VmdInterface> host = log.now;
+  for (int n = 3; n <= 5; ++n) {
+    host.push_back(If("10.77." + std::to_string(n) + ".1/24"));
+    EXPECT_TRUE(VmdAddressChanged(&log, host, t0 + n * 1ms));
+  }
+  std::rotate(host.begin(), host.begin() + 1, host.end());
+  EXPECT_FALSE(VmdAddressChanged(&log, host, t0 + 6ms));
+  EXPECT_FALSE(VmdAddressLogDue(log)) << "no change left to tell";
+}
+
 class LogLines : public DaemonTest {};
 
 TEST_F(LogLines, ALineTooLongIsCutWithAMark) {

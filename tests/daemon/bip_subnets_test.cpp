@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 
 #include "daemon/vmd_bip_address.h"
+#include "daemon/vmd_device.h"
 #include "daemon/vmd_interfaces.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "support/daemon_fixture.h"
@@ -72,6 +74,52 @@ int Udp(uint32_t host, uint16_t port) {
 bool Heard(int fd, int ms = 0) {
   pollfd p{fd, POLLIN, 0};
   return poll(&p, 1, ms) == 1;
+}
+
+// Whether `octets` come to `fd` in time, past any other datagram; `from`
+// the sender.
+bool Received(int fd, const Bytes& octets, sockaddr_in* from) {
+  uint8_t buf[2048];
+  while (Heard(fd, kWaitMs)) {
+    socklen_t len = sizeof *from;
+    const ssize_t n = recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(from), &len);
+    if (n >= 0 && Bytes(buf, buf + n) == octets) return true;
+  }
+  return false;
+}
+
+// The APDU of the I-Am that reaches the client `c` from the B/IP address of
+// `device`, past the other frames; empty when none comes.
+Bytes IAmFrom(RawClient* c, int device) {
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  getsockname(device, reinterpret_cast<sockaddr*>(&sa), &len);
+  const VmdBipAddress at = VmdBipAddressOf(ntohl(sa.sin_addr.s_addr), ntohs(sa.sin_port));
+  const uint8_t* o = at.octets;
+  Bytes f;
+  while (RawReadFrame(c, &f) == 1) {
+    IpcTxnParams p{};
+    if (IpcGet16(f, 0) == IPC_KIND_UNCONF_INDICATION && IpcTxnParamsRead(f, &p) && p.service == 0 &&
+        VmdSameAddress(p.remote, Mac({o[0], o[1], o[2], o[3], o[4], o[5]})))
+      return Bytes(f.begin() + 68, f.end());
+  }
+  return {};
+}
+
+// The UDP counter `name` ("InErrors") of the calling thread's network
+// namespace, as /proc has it: a line of names, then one of values.
+uint64_t UdpCounter(const std::string& name) {
+  std::istringstream snmp(ReadTextFile("/proc/thread-self/net/snmp"));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(snmp, l);)
+    if (l.rfind("Udp: ", 0) == 0) lines.push_back(l);
+  if (lines.size() >= 2) {
+    std::istringstream names(lines[0]), values(lines[1]);
+    for (std::string n, v; names >> n && values >> v;)
+      if (n == name) return std::stoull(v);
+  }
+  ADD_FAILURE() << "no UDP counter " << name;
+  return 0;
 }
 
 class BipSubnets : public DaemonTest {
@@ -314,6 +362,110 @@ TEST_F(BipSubnets, TheSystemRefusesABroadcastThePortDidNotMean) {
     ASSERT_EQ(IpcGet16(r, 0), IPC_KIND_UNCONF_REQUEST);
     EXPECT_TRUE(Heard(listener_, kWaitMs)) << "the client's Who-Is went out";
   });
+}
+
+// The socket the port broadcasts from is sent the broadcasts at its
+// address as the port's other sockets are: it takes them without the host
+// counting a UDP receive error for each (which a monitor reads as a fault
+// of the host), and the port answers each as before.
+TEST_F(BipSubnets, TheBroadcastsTheBroadcastSocketIsSentAreNoReceiveErrors) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  AtEachBinding([&] {
+    for (const std::string& l : VmdLogLines(server_))
+      ASSERT_EQ(l.find("cannot broadcast"), std::string::npos) << l;
+    const int station = Udp(kOtherHost, 0);
+    int one = 1;
+    setsockopt(station, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+    const Bytes whoIs = {0x81, 0x0B, 0x00, 0x08, 0x01, 0x00, 0x10, 0x08};
+    const uint64_t errors = UdpCounter("InErrors");
+    for (int n = 0; n < 20; ++n) {
+      ASSERT_TRUE(SendTo(station, whoIs, 0x0A4D01FF));
+      // Both answers: the port had the broadcast, and every socket bound to
+      // its address with it.
+      ASSERT_TRUE(BothAnswer(station));
+    }
+    EXPECT_EQ(UdpCounter("InErrors"), errors);
+    close(station);
+  });
+}
+
+// A client's unconfirmed request to a broadcast address of the port's own
+// link goes out as a station's to it does: an Original-Broadcast-NPDU from
+// the port's UDP port (from its address, when it is bound to one), which a
+// device there answers. To a broadcast address of another subnet it does
+// not go out, and the log says why.
+TEST_F(BipSubnets, AClientsRequestToABroadcastAddressReachesItsSubnet) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  const struct {
+    const char* host;  // the port's
+    VmdBipAddress to;
+    uint8_t service;
+    bool out;  // goes out as a broadcast, else is refused
+  } kCases[] = {
+      // The port's broadcast address, the limited broadcast, and one of
+      // its subnet's, a Who-Has as well as a Who-Is.
+      {"10.77.1.1", {{10, 77, 1, 255, 0xBA, 0xC0}}, 8, true},
+      {"10.77.1.1", {{255, 255, 255, 255, 0xBA, 0xC0}}, 8, true},
+      {"10.77.1.1", {{10, 77, 1, 255, 0xBA, 0xC1}}, 7, true},
+      {"0.0.0.0", {{10, 77, 1, 255, 0xBA, 0xC0}}, 8, true},
+      // Another subnet's: the port's own, when it is bound to every
+      // interface.
+      {"10.77.1.1", {{10, 77, 2, 255, 0xBA, 0xC0}}, 8, false},
+      {"10.77.1.1", {{10, 77, 9, 77, 0xBA, 0xC0}}, 8, false},
+      {"0.0.0.0", {{10, 77, 2, 255, 0xBA, 0xC0}}, 8, true},
+      {"0.0.0.0", {{10, 77, 9, 77, 0xBA, 0xC0}}, 7, true},
+  };
+  const Bytes whoHas = {0x2C, 0x00, 0x00, 0x00, 0x01};  // analog-input 1
+  // Device 1000 answers: I-Am, 480 octets, no segmentation, vendor 7.
+  const Bytes iam = {0xC4, 0x02, 0x00, 0x03, 0xE8, 0x22, 0x01, 0xE0, 0x91, 0x03, 0x21, 0x07};
+  std::string why;
+  const bool ran = RunInNetworkNamespace(
+      kHost,
+      [&] {
+        for (const auto& k : kCases) {
+          SCOPED_TRACE(std::string("bound to ") + k.host + ", to " + VmdBipAddressText(k.to) +
+                       ", service " + std::to_string(k.service));
+          StartPort(k.host);
+          const int peer = Udp(INADDR_ANY, VmdBipUdpPort(k.to));
+          const int device = Udp(kOtherHost, 0);
+          RawClient c;
+          ConnectRegistered(&c);
+          const uint8_t* o = k.to.octets;
+          const Bytes request = k.service == 8 ? Bytes{} : whoHas;
+          const Bytes r =
+              Ask(&c, Unconfirmed(k.service, Mac({o[0], o[1], o[2], o[3], o[4], o[5]}), request));
+          ASSERT_EQ(IpcGet16(r, 2), IPC_DAEMON_OK);
+          const Bytes npdu = Cat({{0x01, 0x00, 0x10, k.service}, request});
+          const Bytes sent = Cat({{0x81, 0x0B, 0x00, uint8_t(4 + npdu.size())}, npdu});
+          if (!k.out) {
+            EXPECT_TRUE(VmdWaitLog(server_,
+                                   "B/IP: send to " + VmdBipAddressText(k.to) +
+                                       " refused: the system takes it for a broadcast address",
+                                   kWaitMs));
+            EXPECT_FALSE(Heard(peer)) << "a broadcast went out";
+          } else if (sockaddr_in from{}; Received(peer, sent, &from)) {
+            EXPECT_EQ(ntohs(from.sin_port), port_);
+            if (std::string(k.host) != "0.0.0.0") {
+              EXPECT_EQ(VmdDottedText(ntohl(from.sin_addr.s_addr)), k.host);
+            }
+            if (k.service == 8) {
+              const Bytes answer =
+                  Cat({{0x81, 0x0A, 0x00, uint8_t(8 + iam.size()), 0x01, 0x00, 0x10, 0x00}, iam});
+              ASSERT_EQ(sendto(device, answer.data(), answer.size(), 0,
+                               reinterpret_cast<sockaddr*>(&from), sizeof from),
+                        ssize_t(answer.size()));
+              EXPECT_EQ(IAmFrom(&c, device), iam) << "the device is found";
+            }
+          } else {
+            ADD_FAILURE() << "no broadcast went out";
+          }
+          close(device);
+          close(peer);
+          Stop();
+        }
+      },
+      &why);
+  if (!ran) GTEST_SKIP() << why;
 }
 
 // The host's addresses as they are when the datagram comes: a subnet added

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "daemon/vmd_bip.h"
@@ -137,15 +138,19 @@ class Bip : public DaemonTest {
     other_ = Socket(&other_address_);
     StartBip({});
   }
-  // The daemon with the test site and a B/IP port on a free UDP port.
-  void StartBip(const VmdBipAddress& broadcast) {
+  // The daemon with the test site and a B/IP port on a free UDP port, and
+  // its configuration.
+  VmdConfig BipConfig(const VmdBipAddress& broadcast) {
     VmdConfig config = BaseConfig();
     config.bip = true;
     config.bip_port = 0;
     config.bip_broadcast = broadcast;
     std::string error;
-    ASSERT_TRUE(VmdSiteParse(&config.site, kSite, "bip.site", &error)) << error;
-    Start(config);
+    EXPECT_TRUE(VmdSiteParse(&config.site, kSite, "bip.site", &error)) << error;
+    return config;
+  }
+  void StartBip(const VmdBipAddress& broadcast) {
+    Start(BipConfig(broadcast));
     Started();
   }
   void Started() {
@@ -249,6 +254,16 @@ class Bip : public DaemonTest {
   }
   Bytes At(From endpoint) const {
     return {127, 0, 0, 1, uint8_t(ports_[endpoint] >> 8), uint8_t(ports_[endpoint])};
+  }
+
+  // BDT_SEND (258) of port 1 to one B/IP address, as the encoding rules
+  // write the ioctl's enumerated code, unsigned port and octet string.
+  static void SendBdt(RawClient* c, const Bytes& to) {
+    const Bytes body = Cat({{0x0A, 0x02, 0x2B, 0x1C, 0xFF, 0xFF, 0xFF, 0xFF, 0x2E, 0x92, 0x01, 0x02,
+                             0x21, 0x01, 0x65, 0x06},
+                            to,
+                            {0x2F}});
+    EXPECT_EQ(IpcGet16(Ask(c, Message(IPC_KIND_IOCTL, 0, body)), 0), IPC_KIND_IOCTL);
   }
 
   // A Read-Broadcast-Distribution-Table at a device, which is no BBMD.
@@ -1098,6 +1113,27 @@ TEST_F(Bip, ABroadcastAddressAtUdpPort0StopsTheStart) {
   EXPECT_EQ(error, "bad B/IP broadcast address 127.0.0.255:0: UDP port 0");
 }
 
+// What the port hears and where it broadcasts are chosen from the host's
+// addresses as it opens: when they cannot be read whole (a change cut
+// every read), the start stops with the reason, rather than the port serve
+// from part of them.
+TEST_F(Bip, HostAddressesThatCannotBeReadStopTheStart) {
+  VmdConfig config = BipConfig({});
+  config.pipe_path = dir_ + "/other";
+  config.tcp = false;
+  config.bip_read_interfaces = [](std::vector<VmdInterface>* out, std::string* why) {
+    *out = {{0x7F000001, 0xFF000000}};  // as much as a cut read had
+    *why = "they changed during each of 4 reads";
+    return false;
+  };
+  std::string error;
+  VmdServer* other = VmdStart(config, &error);
+  EXPECT_EQ(other, nullptr);
+  VmdStop(other);
+  EXPECT_EQ(error,
+            "B/IP port: cannot read the host's addresses: they changed during each of 4 reads");
+}
+
 // A BDT sent by ioctl from the B/IP port goes out of it as a
 // Write-Broadcast-Distribution-Table; the peer's Result is logged when it
 // comes. The port's own address is no peer.
@@ -1105,16 +1141,7 @@ TEST_F(Bip, BdtSentByIoctlLeavesThePort) {
   TestDeadline deadline(std::chrono::seconds(60));
   RawClient c;
   ConnectRegistered(&c);
-  // BDT_SEND (258) of port 1 to one B/IP address, as the encoding rules
-  // write the ioctl's enumerated code, unsigned port and octet string.
-  auto send = [&](const Bytes& to) {
-    const Bytes body = Cat({{0x0A, 0x02, 0x2B, 0x1C, 0xFF, 0xFF, 0xFF, 0xFF, 0x2E, 0x92, 0x01, 0x02,
-                             0x21, 0x01, 0x65, 0x06},
-                            to,
-                            {0x2F}});
-    return Ask(&c, Message(IPC_KIND_IOCTL, 0, body));
-  };
-  send(own_);
+  SendBdt(&c, own_);
   std::optional<Got> g =
       Next(-1, std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs));
   ASSERT_TRUE(g);
@@ -1128,11 +1155,80 @@ TEST_F(Bip, BdtSentByIoctlLeavesThePort) {
                              ": its Result is 0x0000, successful completion",
                          kWaitMs));
 
-  send(At(kRouter));
+  SendBdt(&c, At(kRouter));
   EXPECT_TRUE(VmdWaitLog(server_,
                          "answered with status 6: BDT of 1 entries (the port's) not sent to " +
                              Text(At(kRouter)) + ": it is the port's own address",
                          kWaitMs));
+}
+
+// A peer on the link may answer a BDT before its send has returned: its
+// Result is the answer all the same. A send that fails leaves the peer
+// waiting as it was: for the Result of the send before, or for none.
+TEST_F(Bip, APeersResultBeforeTheSendReturnsIsItsAnswer) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  // In the system's place, what becomes of each Write-BDT: the peer's
+  // Result comes before the send returns, none comes, or the send fails.
+  enum Peer {
+    kNakAtOnce,
+    kSilent,
+    kUnreachable
+  };
+  std::atomic<Peer> peer{kNakAtOnce};
+  const Bytes nak = {0x81, 0x00, 0x00, 0x06, 0x00, 0x10}, ok = {0x81, 0x00, 0x00, 0x06, 0x00, 0x00};
+  VmdConfig config = BipConfig({});
+  // No wait runs out during the test.
+  config.site.apdu_timeout_ms = 600000;
+  config.bip_send = [&](VmdServer* s, const VmdBipAddress& to, std::span<const uint8_t> d) {
+    if (d.size() < 2 || d[1] != 0x01) return true;
+    if (peer == kUnreachable) {
+      errno = ENETUNREACH;
+      return false;
+    }
+    std::vector<VmdBipDatagram> out;
+    if (peer == kNakAtOnce) VmdBipHandle(s, 0, to, nak, &out);
+    return true;
+  };
+  Start(config);
+  Started();
+  RawClient c;
+  ConnectRegistered(&c);
+  auto result = [&](const Bytes& from, const Bytes& d) {
+    VmdBipAddress a;
+    std::copy(from.begin(), from.end(), a.octets);
+    std::vector<VmdBipDatagram> out;
+    VmdBipHandle(server_, 0, a, d, &out);
+  };
+  const std::string sent = "B/IP: BDT of 1 entries sent to ";
+
+  SendBdt(&c, own_);
+  EXPECT_TRUE(VmdWaitLog(
+      server_, sent + Text(own_) + ": its Result is 0x0010, Write-Broadcast-Distribution-Table NAK",
+      kWaitMs));
+
+  const Bytes never = {127, 0, 0, 1, 0x00, 0x09};
+  peer = kUnreachable;
+  SendBdt(&c, never);
+  EXPECT_TRUE(VmdWaitLog(server_, "1 not: send to " + Text(never), kWaitMs));
+  result(never, ok);
+
+  peer = kSilent;
+  SendBdt(&c, other_address_);
+  peer = kUnreachable;
+  SendBdt(&c, other_address_);
+  EXPECT_TRUE(VmdWaitLog(server_, "1 not: send to " + Text(other_address_), kWaitMs));
+  result(other_address_, ok);
+  result(other_address_, nak);
+
+  std::vector<std::string> results;
+  for (const std::string& l : VmdLogLines(server_))
+    if (l.find(": its Result is ") != std::string::npos) results.push_back(l.substr(l.find(sent)));
+  EXPECT_EQ(
+      results,
+      (std::vector<std::string>{
+          sent + Text(own_) + ": its Result is 0x0010, Write-Broadcast-Distribution-Table NAK",
+          sent + Text(other_address_) + ": its Result is 0x0000, successful completion",
+      }));
 }
 
 // Whether a source is one of the port's own sockets, by the addresses they
