@@ -12,6 +12,8 @@
 #include <ctime>
 #include <new>
 
+#include "runtime/platform/plat_fd.h"
+
 struct PlatAppendFile {
   int fd;
   bool pipe_like;  // not a regular file: written without waiting
@@ -21,7 +23,7 @@ PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error, std::string
   // O_NONBLOCK: a FIFO with no reader fails with ENXIO instead of waiting
   // for one.
   const int fd =
-      path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644)
+      path ? PlatOpen(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644)
            : -1;
   if (fd < 0) {
     const auto err = path ? static_cast<int32_t>(errno) : EINVAL;
@@ -152,7 +154,7 @@ int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::st
                         PlatFileStamp* stamp) {
   for (int attempt = 0; attempt < PLAT_FILE_READ_TRIES; ++attempt) {
     text->clear();
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = PlatOpen(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
       const auto err = static_cast<int32_t>(errno);
       return ReadFailure(err, std::string("cannot open: ") + strerror(err), why);
