@@ -56,14 +56,16 @@ PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error, std::string
   return file;
 }
 
-bool PlatWriteAll(int fd, const void* data, size_t size) {
+bool PlatWriteAll(int fd, const void* data, size_t size, size_t* written) {
   const auto* bytes = static_cast<const char*>(data);
+  if (written) *written = 0;
   while (size > 0) {
     const ssize_t n = write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
     size -= static_cast<size_t>(n);
+    if (written) *written += static_cast<size_t>(n);
   }
   return true;
 }

@@ -26,8 +26,9 @@ bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size);
 void PlatAppendFileClose(PlatAppendFile* file);
 
 // Writes all size bytes to fd, again after an interrupted or short write;
-// false on the first error (errno tells it).
-bool PlatWriteAll(int fd, const void* data, size_t size);
+// false on the first error (errno tells it), with the bytes written before
+// it in *written (may be NULL).
+bool PlatWriteAll(int fd, const void* data, size_t size, size_t* written = nullptr);
 
 // What tells one state of a file from another: a rewrite in place moves its
 // size or its modification time, a replacement its inode. All zero for no

@@ -1,6 +1,11 @@
-// Every program with its standard error closed, against velmorad on the
-// demo site. No descriptor of the library or of velmorad takes the place of
-// a closed standard one, so the daemon link stays the link.
+// Every program with its standard output lost or its standard error
+// closed, against velmorad on the demo site. A lost output (a full disk, a
+// pipe whose reader has gone with SIGPIPE ignored, a closed descriptor) is
+// said once on standard error, naming the error, and ends the program with
+// 74, its pages' status for it: one that repeats for ever stops too. No
+// descriptor of the library or of velmorad takes the place of a closed
+// standard one, so the daemon link stays the link.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,25 +22,34 @@
 
 namespace {
 
+// The pages' exit status of a program whose output was lost.
+constexpr int kOutputLost = 74;
+
 const std::string kDemoSite = VELMORA_SOURCE_DIR "/daemon/sites/demo.site";
 
 struct Row {
   const char* name;
   const char* path;  // below the build tree
   std::vector<std::string> args;
-  const char* shows;  // a line of its output, the daemon reached
+  std::vector<std::string> for_ever;  // added: passes until it is stopped
+  const char* shows;                  // a line of its output, the daemon reached
 };
 
 const Row kRows[] = {
-    {"zel", "/demos/zel/zel", {"-d0"}, "Found (device, 1001) on local network{*}"},
-    {"morbane", "/demos/morbane/morbane", {"-d0", "-t1"}, "{*}object-name : \"Boiler House\""},
+    {"zel", "/demos/zel/zel", {"-d0"}, {"-r-1"}, "Found (device, 1001) on local network{*}"},
+    {"morbane",
+     "/demos/morbane/morbane",
+     {"-d0", "-t1"},
+     {"-r-1"},
+     "{*}object-name : \"Boiler House\""},
     {"pexil",
      "/demos/pexil/pexil",
      {"-a", "C0A8010ABAC0", "-t", "device", "-o", "1001", "-p", "object-name"},
+     {},
      "Value : \"Boiler House\""},
-    {"quelon", "/quelon/quelon", {"-d"}, " Build info      : velmorad{*}"},
-    {"velmora-ping", "/daemon/velmora-ping", {}, "disconnect answered"},
-    {"velmorad", "/daemon/velmorad", {"--version"}, "velmorad {N}.{N}.{N}{*}"},
+    {"quelon", "/quelon/quelon", {"-d"}, {}, " Build info      : velmorad{*}"},
+    {"velmora-ping", "/daemon/velmora-ping", {}, {}, "disconnect answered"},
+    {"velmorad", "/daemon/velmorad", {"--version"}, {}, "velmorad {N}.{N}.{N}{*}"},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -70,6 +84,29 @@ class Programs : public testing::TestWithParam<Row> {
   std::string dir_ = temp_.path();
   Velmorad daemon_{dir_, ReadTextFile(kDemoSite)};
 };
+
+TEST_P(Programs, ALostOutputIsSaidOnceAndEndsThemWith74) {
+  const Row& row = GetParam();
+  std::vector<std::string> args = row.args;
+  args.insert(args.end(), row.for_ever.begin(), row.for_ever.end());
+  const struct {
+    ProgramStream out;
+    int error;
+  } cases[] = {
+      {ProgramStream::Full, ENOSPC},
+      {ProgramStream::GonePipe, EPIPE},
+      {ProgramStream::Closed, EBADF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strerror(c.error));
+    const ProgramRun r = RunProgram(Program(), dir_, args, {c.out, ProgramStream::File});
+    EXPECT_EQ(r.status, kOutputLost) << r.err;
+    EXPECT_EQ(LinesBeginningWith(r.err, std::string(row.name) + ": "),
+              std::string(row.name) + ": cannot write the output: " + strerror(c.error) + "\n");
+  }
+  // The closed output was no frame of the link's.
+  EXPECT_EQ(daemon_.Log().find("bad input"), std::string::npos) << daemon_.Log();
+}
 
 TEST_P(Programs, AClosedStandardErrorLeavesTheLinkAndTheOutputAlone) {
   const ProgramRun r =
