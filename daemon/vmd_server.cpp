@@ -323,6 +323,7 @@ VmdServer* VmdStart(const VmdConfig& config, std::string* error) {
     // Never waits: a FIFO without a reader is refused here.
     std::string why;
     s->log.file = PlatAppendFileOpen(config.log_path.c_str(), nullptr, &why);
+    s->log.path = config.log_path;
     if (!s->log.file) err = "cannot open log file " + config.log_path + ": " + why;
   }
   if (err.empty() && !PlatPipe(s->wake, O_CLOEXEC | O_NONBLOCK)) err = VmdErrno("pipe");

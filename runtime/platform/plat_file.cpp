@@ -70,10 +70,11 @@ bool PlatWriteAll(int fd, const void* data, size_t size, size_t* written) {
   return true;
 }
 
-bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size) {
+bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size, size_t* written) {
+  if (written) *written = 0;
   if (!file) return false;
   const auto* bytes = static_cast<const char*>(data);
-  if (!file->pipe_like) return PlatWriteAll(file->fd, bytes, size);
+  if (!file->pipe_like) return PlatWriteAll(file->fd, bytes, size, written);
   // A FIFO whose reader has gone raises SIGPIPE in the writing thread: a log
   // line must not end the process, so the signal is held back for the write
   // and taken if the write raised it.
@@ -83,13 +84,15 @@ bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size) {
   pthread_sigmask(SIG_BLOCK, &pipe, &old);
   sigpending(&pending);
   const bool before = sigismember(&pending, SIGPIPE) == 1;
-  const bool ok = PlatWriteAll(file->fd, bytes, size);
-  if (!ok && errno == EPIPE && !before) {
+  const bool ok = PlatWriteAll(file->fd, bytes, size, written);
+  const int error = errno;
+  if (!ok && error == EPIPE && !before) {
     const timespec none{};
     while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
     }
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = error;
   return ok;
 }
 
