@@ -19,6 +19,7 @@
 #include "runtime/ipc/ipc_transport.h"
 #include "runtime/ipc/link_names.h"
 #include "runtime/osa/osa.h"
+#include "runtime/platform/plat_output.h"
 #include "runtime/platform/plat_registry.h"
 #include "runtime/platform/plat_time.h"
 #include "runtime/tsml/tsml_config.h"
@@ -182,6 +183,7 @@ int PingDaemon(const char* given) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlatOutputCheck("velmora-ping");
   const char* given = argc > 1 ? argv[1] : nullptr;
   const bool help = given && (!strcmp(given, "--help") || !strcmp(given, "-h"));
   // No connection name starts with '-': one that does is a mistyped option.

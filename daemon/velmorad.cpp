@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "daemon/vmd_cli.h"
+#include "runtime/platform/plat_output.h"
 
 int main(int argc, char** argv) PLAT_REQUIRES(!g_plat_leaf) {
+  PlatOutputCheck("velmorad");
   VmdCli cli;
   std::string error;
   if (!VmdCliParse(argc, argv, &cli, &error)) {

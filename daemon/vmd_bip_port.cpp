@@ -17,6 +17,7 @@
 
 #include "daemon/vmd_address_kind.h"
 #include "daemon/vmd_internal.h"
+#include "runtime/platform/plat_fd.h"
 
 namespace {
 
@@ -451,7 +452,7 @@ bool VmdBipOpen(VmdServer* s, std::string* error) {
     *error = "bad B/IP broadcast address " + VmdBipAddressText(s->bip.broadcast) + ": UDP port 0";
     return false;
   }
-  if (pipe2(s->bip.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!PlatPipe(s->bip.wake, O_CLOEXEC | O_NONBLOCK)) {
     *error = VmdErrno("pipe");
     return false;
   }

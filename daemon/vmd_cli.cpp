@@ -103,7 +103,8 @@ const char* VmdUsage() {
          "and --bip is no broadcast, multicast or network address, which no station\n"
          "can reach.\n"
          "\n"
-         "Exit status: 0 after a clean stop, 1 when it cannot start, 2 on a bad option.\n";
+         "Exit status: 0 after a clean stop, 1 when it cannot start, 2 on a bad option,\n"
+         "74 when this help or the version cannot be written.\n";
 }
 
 const char* VmdVersionText() { return "velmorad 6.2.4 (stand-in stack daemon)\n"; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "daemon/vmd_internal.h"
+#include "runtime/platform/plat_fd.h"
 
 VmdPduHold::VmdPduHold(VmdPduCounts* counts) : counts_(counts) {
   counts->allocated++;
@@ -100,7 +101,7 @@ std::string VmdPeerProgram(const VmdConn* c) {
   if (getsockopt(c->fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.pid <= 0) return "";
   std::string path = "/proc/" + std::to_string(peer.pid) + "/comm";
   std::string name;
-  if (FILE* f = fopen(path.c_str(), "r")) {
+  if (FILE* f = PlatFileOpenRead(path.c_str())) {
     char text[64] = {};
     if (fgets(text, sizeof text, f)) name = text;
     fclose(f);

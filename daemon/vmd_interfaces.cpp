@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "runtime/platform/plat_fd.h"
+
 namespace {
 
 // A dump cut by a change is read again, a few times at most: the change
@@ -160,7 +162,7 @@ std::array<uint32_t, 2> VmdInterfaceBroadcasts(const VmdInterface& i) {
 bool VmdReadInterfaces(std::vector<VmdInterface>* out, std::string* why) {
   std::string reason;
   Dumped dumped = Dumped::Failed;
-  const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  const int fd = PlatFdAboveStandard(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
   if (fd < 0) {
     reason = std::string("no netlink socket: ") + strerror(errno);
   } else {
@@ -204,7 +206,8 @@ std::string VmdInterfacesChangeText(std::span<const VmdInterface> before,
 }
 
 int VmdInterfaceWatchOpen() {
-  int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+  int fd = PlatFdAboveStandard(
+      socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
   if (fd < 0) return -1;
   sockaddr_nl sa{};
   sa.nl_family = AF_NETLINK;

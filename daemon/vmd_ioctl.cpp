@@ -11,6 +11,7 @@
 #include "daemon/vmd_internal.h"
 #include "daemon/vmd_names.h"
 #include "runtime/ioctl/ioctl_body.h"
+#include "runtime/platform/plat_fd.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ std::string IpcConnectText(const VmdServer* s) {
 
 uint64_t ResidentKilobytes() {
   uint64_t pages = 0, resident = 0;
-  if (FILE* f = fopen("/proc/self/statm", "r")) {
+  if (FILE* f = PlatFileOpenRead("/proc/self/statm")) {
     if (fscanf(f, "%lu %lu", &pages, &resident) != 2) resident = 0;
     fclose(f);
   }

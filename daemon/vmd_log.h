@@ -42,9 +42,14 @@ struct VmdLogBook {
   std::condition_variable cv;
   // Set before the server's threads start, and after they end.
   PlatAppendFile* file = nullptr;         // owned when opened from config.log_path
+  std::string path;                       // the file's, as standard error names it
   size_t keep = 4000;                     // lines kept in `lines`
   bool quiet = false;                     // without a file, nothing goes to stderr
   uint64_t lost PLAT_GUARDED_BY(mu) = 0;  // lines the file did not take
+  // Why the file cannot be written (a full disk), told on stderr; 0 while
+  // it can, or while only its reader lags.
+  int failed PLAT_GUARDED_BY(mu) = 0;
+  bool cut PLAT_GUARDED_BY(mu) = false;  // a failed write left its line unfinished
   std::deque<std::string> lines PLAT_GUARDED_BY(mu);
   PlatLeafMutex limit_mu;
   std::vector<VmdLogRun> runs PLAT_GUARDED_BY(limit_mu);

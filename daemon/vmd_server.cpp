@@ -19,6 +19,7 @@
 #include "daemon/vmd_internal.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "runtime/ipc/link_names.h"
+#include "runtime/platform/plat_fd.h"
 
 std::string VmdErrno(const std::string& what) { return what + ": " + strerror(errno); }
 
@@ -31,7 +32,7 @@ int VmdInetSocket(const char* kind, const std::string& host, uint16_t port, int 
     *error = std::string("bad ") + kind + " host '" + host + "' (expected a dotted IPv4 address)";
     return -1;
   }
-  int fd = socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int fd = PlatFdAboveStandard(socket(AF_INET, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd < 0) *error = VmdErrno("socket");
   return fd;
 }
@@ -43,7 +44,7 @@ namespace {
 // dropped and retried.
 int ListenBacklog() {
   int n = 0;
-  if (FILE* f = fopen("/proc/sys/net/core/somaxconn", "r")) {
+  if (FILE* f = PlatFileOpenRead("/proc/sys/net/core/somaxconn")) {
     if (fscanf(f, "%d", &n) != 1) n = 0;
     fclose(f);
   }
@@ -59,7 +60,7 @@ struct DirLock {
     std::string dir = slash == std::string::npos ? "."
                       : slash == 0               ? "/"
                                                  : socket_path.substr(0, slash);
-    fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = PlatOpen(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
       close(fd);  // unlocked, as before this lock existed
@@ -98,7 +99,7 @@ int ListenUnix(VmdServer* s, const std::string& path, std::string* error) {
     }
     // Non-blocking: a live daemon whose queue is full (or that is stopped)
     // answers EAGAIN at once instead of holding this start-up.
-    int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int probe = PlatFdAboveStandard(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (probe < 0) {
       *error = VmdErrno("socket");
       return -1;
@@ -117,7 +118,7 @@ int ListenUnix(VmdServer* s, const std::string& path, std::string* error) {
     }
     unlink(path.c_str());  // stale: nobody listens any more
   }
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  int fd = PlatFdAboveStandard(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (fd < 0) {
     *error = VmdErrno("socket");
     return -1;
@@ -192,7 +193,7 @@ void JoinEnded(VmdServer* s) PLAT_EXCLUDES(s->links.mu) {
 // Takes one connection off the listener's queue; false once the queue is
 // empty (or accepting must pause).
 bool AcceptOne(VmdServer* s, int lfd, bool tcp) PLAT_REQUIRES(!g_plat_leaf) {
-  int fd = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+  int fd = PlatFdAboveStandard(accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC));
   if (fd < 0) {
     if (errno == EINTR || errno == ECONNABORTED) return true;
     if (errno != EAGAIN && errno != EWOULDBLOCK) VmdLog(s, "accept failed: %s", strerror(errno));
@@ -322,9 +323,10 @@ VmdServer* VmdStart(const VmdConfig& config, std::string* error) {
     // Never waits: a FIFO without a reader is refused here.
     std::string why;
     s->log.file = PlatAppendFileOpen(config.log_path.c_str(), nullptr, &why);
+    s->log.path = config.log_path;
     if (!s->log.file) err = "cannot open log file " + config.log_path + ": " + why;
   }
-  if (err.empty() && pipe2(s->wake, O_CLOEXEC | O_NONBLOCK) != 0) err = VmdErrno("pipe");
+  if (err.empty() && !PlatPipe(s->wake, O_CLOEXEC | O_NONBLOCK)) err = VmdErrno("pipe");
   if (err.empty() && !config.pipe_path.empty())
     s->unix_fd = ListenUnix(s.get(), config.pipe_path, &err);
   if (err.empty() && config.tcp)

@@ -16,6 +16,7 @@
 #include "quelon/report.h"
 #include "quelon/search_device.h"
 #include "runtime/apil/velmora.h"
+#include "runtime/platform/plat_output.h"
 #include "text/banner.h"
 #include "text/status_text.h"
 #include "text/value_text.h"
@@ -497,6 +498,7 @@ bool RunAction(const MonitorOptions* o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlatOutputCheck("quelon");
   const Args a = {argc, argv};
   PrintBanner("QUELON", 2003);
   if (a.Has(kHelp)) {

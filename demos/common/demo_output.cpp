@@ -20,7 +20,8 @@ std::atomic<int> g_state{kIdle};
 std::atomic<int> g_stopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+// Ctrl-C, a stop asked for, a terminal that hung up.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Ends the program as the signal does by default.
 void EndBySignal(int sig) {

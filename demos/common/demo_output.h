@@ -1,15 +1,15 @@
 // The demo clients' output, kept whole when an interrupt ends it: a piece
 // of text (morbane's object, zel's pass) is gathered in memory and written
-// out at once as it ends, and a SIGINT or SIGTERM that comes during that
-// write ends the program after it. A file or a pipe then ends on the last
-// whole piece.
+// out at once as it ends, and a SIGINT, SIGTERM or SIGHUP that comes during
+// that write ends the program after it. A file or a pipe then ends on the
+// last whole piece.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
-// Takes SIGINT and SIGTERM (unless the program was started with them
-// ignored): each still ends the program as it would, but one that comes
+// Takes SIGINT, SIGTERM and SIGHUP (unless the program was started with
+// them ignored): each still ends the program as it would, but one that comes
 // while a piece is being written waits for the end of the write, and a
 // second one does not wait. False when a handler could not be set.
 bool DemoOutputGuard();

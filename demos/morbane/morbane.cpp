@@ -6,6 +6,7 @@
 #include "demos/common/demo_output.h"
 #include "demos/morbane/morbane.h"
 #include "runtime/apil/velmora.h"
+#include "runtime/platform/plat_output.h"
 #include "text/banner.h"
 #include "text/cmdline.h"
 
@@ -51,6 +52,7 @@ VelmoraStatus Pass(const DemoPassOptions* options, void* context) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlatOutputCheck("morbane");
   PrintBanner("DADUVORA", 1998);
   MorbaneOptions options{};
   options.wait = 3;

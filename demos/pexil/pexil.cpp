@@ -14,6 +14,7 @@
 #include "bacnet/records_read.h"
 #include "demos/common/demo_common.h"
 #include "runtime/apil/velmora.h"
+#include "runtime/platform/plat_output.h"
 #include "text/banner.h"
 #include "text/cmdline.h"
 #include "text/enum_names.h"
@@ -171,6 +172,7 @@ bool ReadAndPrintProperty(const VelmoraObjectId* id, uint32_t property,
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlatOutputCheck("pexil");
   PrintBanner("PEXIL", 2003);
   CmdLineSetUsage(kUsage, sizeof kUsage - 1);
 

@@ -15,6 +15,7 @@
 #include "demos/common/demo_common.h"
 #include "demos/common/demo_output.h"
 #include "runtime/apil/velmora.h"
+#include "runtime/platform/plat_output.h"
 #include "runtime/platform/plat_time.h"
 #include "text/banner.h"
 #include "text/cmdline.h"
@@ -195,6 +196,7 @@ VelmoraStatus DiscoverAndDumpDevices(const DemoPassOptions* options, void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlatOutputCheck("zel");
   PrintBanner("ZEL", 1998);
   DemoPassOptions options;
   CmdLineOption rows[DEMO_PASS_OPTION_COUNT];

@@ -16,6 +16,7 @@
 
 #include "runtime/ipc/ipc_name.h"
 #include "runtime/osa/osa.h"
+#include "runtime/platform/plat_fd.h"
 #include "runtime/platform/plat_socket.h"
 
 namespace {
@@ -29,7 +30,7 @@ enum class ConnectStep {
 // A blocking stream socket connected to addr, or -1 with the step that
 // failed in *failed (errno tells why).
 int ConnectStream(int family, const sockaddr* addr, socklen_t size, ConnectStep* failed) {
-  int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = PlatFdAboveStandard(socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd < 0) {
     *failed = ConnectStep::Socket;
     return -1;

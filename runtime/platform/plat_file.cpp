@@ -12,6 +12,8 @@
 #include <ctime>
 #include <new>
 
+#include "runtime/platform/plat_fd.h"
+
 struct PlatAppendFile {
   int fd;
   bool pipe_like;  // not a regular file: written without waiting
@@ -21,7 +23,7 @@ PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error, std::string
   // O_NONBLOCK: a FIFO with no reader fails with ENXIO instead of waiting
   // for one.
   const int fd =
-      path ? open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644)
+      path ? PlatOpen(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644)
            : -1;
   if (fd < 0) {
     const auto err = path ? static_cast<int32_t>(errno) : EINVAL;
@@ -54,22 +56,25 @@ PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error, std::string
   return file;
 }
 
-bool PlatWriteAll(int fd, const void* data, size_t size) {
+bool PlatWriteAll(int fd, const void* data, size_t size, size_t* written) {
   const auto* bytes = static_cast<const char*>(data);
+  if (written) *written = 0;
   while (size > 0) {
     const ssize_t n = write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
     size -= static_cast<size_t>(n);
+    if (written) *written += static_cast<size_t>(n);
   }
   return true;
 }
 
-bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size) {
+bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size, size_t* written) {
+  if (written) *written = 0;
   if (!file) return false;
   const auto* bytes = static_cast<const char*>(data);
-  if (!file->pipe_like) return PlatWriteAll(file->fd, bytes, size);
+  if (!file->pipe_like) return PlatWriteAll(file->fd, bytes, size, written);
   // A FIFO whose reader has gone raises SIGPIPE in the writing thread: a log
   // line must not end the process, so the signal is held back for the write
   // and taken if the write raised it.
@@ -79,13 +84,15 @@ bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size) {
   pthread_sigmask(SIG_BLOCK, &pipe, &old);
   sigpending(&pending);
   const bool before = sigismember(&pending, SIGPIPE) == 1;
-  const bool ok = PlatWriteAll(file->fd, bytes, size);
-  if (!ok && errno == EPIPE && !before) {
+  const bool ok = PlatWriteAll(file->fd, bytes, size, written);
+  const int error = errno;
+  if (!ok && error == EPIPE && !before) {
     const timespec none{};
     while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
     }
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = error;
   return ok;
 }
 
@@ -152,7 +159,7 @@ int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::st
                         PlatFileStamp* stamp) {
   for (int attempt = 0; attempt < PLAT_FILE_READ_TRIES; ++attempt) {
     text->clear();
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = PlatOpen(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
       const auto err = static_cast<int32_t>(errno);
       return ReadFailure(err, std::string("cannot open: ") + strerror(err), why);

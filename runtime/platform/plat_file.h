@@ -16,18 +16,21 @@ struct PlatAppendFile;
 // of holding up whoever opens it, and a FIFO with one is a fair target.
 PlatAppendFile* PlatAppendFileOpen(const char* path, int32_t* error, std::string* why = nullptr);
 // Appends the bytes with one write, so that lines of processes appending to
-// the same file stay whole; false when not all of them were written. A
+// the same file stay whole; false when not all of them were written (errno
+// tells why), with those that were in *written (may be NULL). A
 // FIFO, terminal or other device is written without waiting: when its
 // reader does not keep up (or is gone) the write fails at once rather than
 // holding up the writer. Up to PIPE_BUF bytes reach a FIFO whole or not at
 // all.
-bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size);
+bool PlatAppendFileWrite(PlatAppendFile* file, const void* data, size_t size,
+                         size_t* written = nullptr);
 // NULL is no file.
 void PlatAppendFileClose(PlatAppendFile* file);
 
 // Writes all size bytes to fd, again after an interrupted or short write;
-// false on the first error (errno tells it).
-bool PlatWriteAll(int fd, const void* data, size_t size);
+// false on the first error (errno tells it), with the bytes written before
+// it in *written (may be NULL).
+bool PlatWriteAll(int fd, const void* data, size_t size, size_t* written = nullptr);
 
 // What tells one state of a file from another: a rewrite in place moves its
 // size or its modification time, a replacement its inode. All zero for no

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "runtime/platform/plat_fd.h"
 #include "runtime/platform/plat_mutex.h"
 
 namespace {
@@ -104,7 +105,7 @@ PlatNamedMutex* PlatNamedMutexOpen(const char* name) PLAT_REQUIRES(!g_names_lock
   char dir[512];
   if (PlatRuntimeDir(dir, sizeof dir) == 0) return nullptr;
   const std::string path = std::string(dir) + "/" + LockFileName(name);
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = PlatOpen(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   close(fd);
   PlatMutexGuard guard(g_names_lock);
@@ -132,7 +133,7 @@ bool PlatNamedMutexWait(PlatNamedMutex* mutex) {
   s->owner = self;
   s->depth = 1;
   guard.unlock();
-  const int fd = open(s->path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = PlatOpen(s->path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   int rc = -1;
   if (fd >= 0) {
     do {

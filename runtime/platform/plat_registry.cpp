@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/platform/plat_fd.h"
 #include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_mutex.h"
 #include "runtime/platform/plat_regfile.h"
@@ -100,7 +101,7 @@ PlatRegStatus NoFile() {
 // no copy of a large store is made. False on any doubt: the caller then
 // reads the file whole and learns why.
 bool FileHolds(const std::string& file, std::string_view text) {
-  const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = PlatOpen(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "runtime/platform/plat_ascii.h"
+#include "runtime/platform/plat_fd.h"
 #include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_hash.h"
 
@@ -34,11 +35,11 @@ constexpr size_t kStampLine = 4 * 17;
 // *cause for a lock file that is no regular file.
 int OpenLock(const std::string& path, bool* writable, std::string* cause) {
   for (int tries = 0; tries < 8; ++tries) {
-    int fd = open(path.c_str(), O_RDWR | kBeside);
+    int fd = PlatOpen(path.c_str(), O_RDWR | kBeside);
     *writable = fd >= 0;
-    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | kBeside);
+    if (fd < 0 && errno == EACCES) fd = PlatOpen(path.c_str(), O_RDONLY | kBeside);
     if (fd < 0 && errno == ENOENT) {
-      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kBeside, 0644);
+      fd = PlatOpen(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kBeside, 0644);
       *writable = fd >= 0;
       if (fd < 0 && errno == EEXIST) continue;  // made meanwhile by another writer
     }
@@ -108,7 +109,7 @@ void RemoveLeftovers(const std::string& path) {
                                                      : path.substr(0, slash);
   const std::string mark =
       path.substr(slash == std::string::npos ? 0 : slash + 1) + std::string(kTempMark);
-  DIR* d = opendir(dir.c_str());
+  DIR* d = PlatDirOpen(dir.c_str());
   if (!d) return;
   while (const dirent* e = readdir(d)) {
     const std::string_view name = e->d_name;
@@ -176,7 +177,7 @@ RegReplaced RegReplaceFile(const std::string& path, const std::string& text,
   int fd = -1;
   for (int tries = 0; fd < 0 && tries < 8; ++tries) {
     temp = TempName(path);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kBeside, 0600);
+    fd = PlatOpen(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | kBeside, 0600);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {

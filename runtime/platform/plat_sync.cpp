@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <string>
 
+#include "runtime/platform/plat_fd.h"
 #include "runtime/platform/plat_mutex.h"
 
 namespace {
@@ -67,7 +68,7 @@ PlatWaitResult PlatSemaphoreWaitTimed(PlatSemaphore* sem, uint32_t ms) {
 
 bool PlatNamedObjectHeld(const char* path) {
   if (!path || !*path) return false;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = PlatOpen(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct flock probe {};
   probe.l_type = F_WRLCK;

@@ -1,7 +1,9 @@
 // velmorad as a program: its options, refusing a socket in use, removing a
 // stale one, what it leaves in its directory, and the clean stop on SIGTERM.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,6 +19,7 @@
 #include "runtime/ipc/ipc_frame.h"
 #include "support/daemon_fixture.h"
 #include "tests/support/netns.h"
+#include "tests/support/program_run.h"
 #include "tests/support/socket_probe.h"
 
 namespace {
@@ -30,12 +33,22 @@ struct Child {
   std::string out_path, err_path;
 };
 
-Child Spawn(const std::string& dir, std::vector<std::string> args) {
+// The exit status of a child that could not mount its small disk.
+constexpr int kNoSmallDisk = 125;
+
+// velmorad serving in `dir`; with `smallDisk`, a folder there, on a disk of
+// 12 KiB of its own mounted at that folder (in a mount namespace of its own).
+Child Spawn(const std::string& dir, std::vector<std::string> args,
+            const std::string& smallDisk = "") {
   Child r;
   r.out_path = dir + "/out.txt";
   r.err_path = dir + "/err.txt";
   r.pid = fork();
   if (r.pid == 0) {
+    if (!smallDisk.empty() && (unshare(CLONE_NEWNS) != 0 ||
+                               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                               mount("tmpfs", smallDisk.c_str(), "tmpfs", 0, "size=12k") != 0))
+      _exit(kNoSmallDisk);
     setenv("VELMORA_PIPE_DIR", dir.c_str(), 1);
     int out = open(r.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(r.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -409,6 +422,99 @@ TEST_F(Cli, ALogFifoWithAReaderTakesTheLinesAndAStalledOneHoldsNothingUp) {
   kill(d.pid, SIGTERM);
   EXPECT_EQ(Wait(&d), 0);
   close(reader);
+}
+
+// One registered link, its lines logged.
+bool Registered(const std::string& socket) {
+  RawClient c;
+  const bool registered = RawConnectUnix(&c, socket) && Register(&c).size() == 28u;
+  RawClose(&c);
+  return registered;
+}
+
+// A log that cannot be written at all costs its lines, never the daemon:
+// standard error says so once, and the daemon serves on.
+TEST_F(Cli, ALogThatCannotBeWrittenIsToldOnceAndTheDaemonServesOn) {
+  TestDeadline deadline(std::chrono::seconds(60));
+  const std::string sock = dir_ + "/v";
+  Child d = Spawn(dir_, {"--log", "/dev/full", "--pipe", "v"});
+  ASSERT_TRUE(WaitUntil([&] { return UnixSocketListening(sock); }));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(Registered(sock)) << i;
+  EXPECT_EQ(ReadTextFile(d.err_path),
+            "velmorad: cannot write log file /dev/full: " + std::string(strerror(ENOSPC)) + "\n");
+  kill(d.pid, SIGTERM);
+  EXPECT_EQ(Wait(&d), 0);
+}
+
+// A log on a disk that fills up: standard error says once that it cannot
+// be written, and once that it is written again when the disk has room; the
+// log goes on in whole lines, the first of them telling the lines lost.
+TEST_F(Cli, ALogOnADiskThatFillsUpIsToldOnceAndAgainWhenItHasRoom) {
+  TestDeadline deadline(std::chrono::seconds(90));
+  const std::string small = dir_ + "/small";
+  ASSERT_EQ(mkdir(small.c_str(), 0700), 0);
+  const std::string log = small + "/v.log";
+  const std::string sock = dir_ + "/v";
+  Child d = Spawn(dir_, {"--log", log, "--pipe", "v"}, small);
+  // The daemon's disk, reached through its root.
+  const std::string seen = "/proc/" + std::to_string(d.pid) + "/root" + small;
+  int status = 0;
+  bool ended = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    ended = waitpid(d.pid, &status, WNOHANG) != 0;
+    return ended || ReadTextFile(seen + "/v.log").find("listening on") != std::string::npos;
+  }));
+  if (ended && WIFEXITED(status) && WEXITSTATUS(status) == kNoSmallDisk)
+    GTEST_SKIP() << "no mount namespace for a disk of its own (not permitted here)";
+  ASSERT_FALSE(ended) << ReadTextFile(d.err_path);
+
+  const int filler = open((seen + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(filler, 0);
+  const std::string block(1024, '.');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  close(filler);
+  int refused = 0;
+  auto registered = [&] { refused += Registered(sock) ? 0 : 1; };
+  const std::string full =
+      "velmorad: cannot write log file " + log + ": " + strerror(ENOSPC) + "\n";
+  ASSERT_TRUE(WaitUntil([&] {
+    registered();
+    return ReadTextFile(d.err_path) == full;
+  })) << ReadTextFile(d.err_path);
+  for (int i = 0; i < 10; ++i)
+    registered();
+  EXPECT_EQ(ReadTextFile(d.err_path), full);
+
+  ASSERT_EQ(unlink((seen + "/filler").c_str()), 0);
+  ASSERT_TRUE(WaitUntil([&] {
+    registered();
+    return ReadTextFile(d.err_path) != full;
+  }));
+  EXPECT_OUTPUT(full + "velmorad: log file " + log + " written again, {N} lines lost\n",
+                ReadTextFile(d.err_path));
+  EXPECT_EQ(refused, 0);
+  const std::string text = ReadTextFile(seen + "/v.log");
+  EXPECT_NE(text.find(" log lines lost (the log file could not be written: " +
+                      std::string(strerror(ENOSPC)) + ")\n"),
+            std::string::npos)
+      << text;
+  // Whole lines, each behind its time stamp, but for the one the full disk
+  // cut, which is ended before the line that tells the lines lost.
+  std::vector<std::string> lines;
+  for (size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+    lines.push_back(text.substr(pos, end - pos));
+  const std::string mark = " velmorad: ";
+  const size_t stamp = strlen("2026-01-01 00:00:00.000");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const bool whole = lines[i].find(mark) == stamp && lines[i].rfind(mark) == stamp;
+    const bool cut =
+        i + 1 < lines.size() && lines[i + 1].find(" log lines lost (") != std::string::npos;
+    EXPECT_TRUE(whole || cut) << lines[i];
+  }
+  kill(d.pid, SIGTERM);
+  EXPECT_EQ(Wait(&d), 0);
 }
 
 // SIGTERM stops the daemon wherever its start-up is when it comes: before

@@ -1,7 +1,7 @@
 // Output kept whole when an interrupt ends the program (demo_output.h): a
-// piece caught by SIGINT or SIGTERM in the middle of its write, into a pipe
-// nobody reads, is written whole before the signal ends the program; a
-// second signal does not wait.
+// piece caught by SIGINT, SIGTERM or SIGHUP in the middle of its write, into
+// a pipe nobody reads, is written whole before the signal ends the program;
+// a second signal does not wait.
 #include "demos/common/demo_output.h"
 
 #include <fcntl.h>
@@ -38,7 +38,7 @@ pid_t StartWriter(int writeEnd, const std::string& piece) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   dup2(writeEnd, STDOUT_FILENO);
-  for (int sig : {SIGINT, SIGTERM})
+  for (int sig : {SIGINT, SIGTERM, SIGHUP})
     signal(sig, SIG_DFL);
   if (!DemoOutputGuard()) _exit(2);
   DemoOutputText text;
@@ -62,9 +62,8 @@ TEST(DemoOutput, APieceCaughtInItsWriteIsWrittenWhole) {
     std::vector<int> signals;
     bool whole;
   } cases[] = {
-      {{SIGINT}, true},
-      {{SIGTERM}, true},
-      {{SIGINT, SIGTERM}, false},
+      {{SIGINT}, true},           {{SIGTERM}, true},         {{SIGHUP}, true},
+      {{SIGINT, SIGTERM}, false}, {{SIGHUP, SIGINT}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()

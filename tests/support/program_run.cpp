@@ -44,21 +44,50 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return p;
 }
 
+// What the child's descriptor becomes, opened here (close-on-exec): -1 for
+// none (closed), -2 when it cannot be opened.
+int StreamTarget(ProgramStream stream, const std::string& path, int fileFlags) {
+  switch (stream) {
+    case ProgramStream::File:
+      return open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | fileFlags, 0644);
+    case ProgramStream::Full:
+      return open("/dev/full", O_WRONLY | O_CLOEXEC);
+    case ProgramStream::GonePipe: {
+      int ends[2];
+      if (pipe2(ends, O_CLOEXEC) != 0) return -2;
+      close(ends[0]);
+      return ends[1];
+    }
+    case ProgramStream::Closed:
+      return -1;
+  }
+  return -2;
+}
+
 pid_t Spawn(const std::string& program, std::vector<std::string> args, const std::string& dir,
-            const std::string& outPath, const std::string& errPath) {
+            const std::string& outPath, const std::string& errPath, ProgramStreams streams) {
   args.insert(args.begin(), program);
   std::vector<std::string> env = Environment(dir);
   std::vector<char*> argv = Pointers(args), envp = Pointers(env);
+  const int targets[] = {StreamTarget(streams.out, outPath, O_TRUNC),
+                         StreamTarget(streams.err, errPath, O_APPEND)};
+  const bool gonePipe =
+      streams.out == ProgramStream::GonePipe || streams.err == ProgramStream::GonePipe;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
   pid_t pid = fork();
   if (pid == 0) {
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (out < 0 || err < 0) _exit(126);
-    dup2(out, 1);
-    dup2(err, 2);
+    for (int i = 0; i < 2; ++i) {
+      if (targets[i] == -2) _exit(126);
+      if (targets[i] >= 0 ? dup2(targets[i], 1 + i) < 0 : close(1 + i) != 0) _exit(126);
+    }
+    // Ignored, it stays so across the exec.
+    if (gonePipe) sigaction(SIGPIPE, &ignore, nullptr);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
+  for (int target : targets)
+    if (target >= 0) close(target);
   return pid;
 }
 
@@ -107,8 +136,8 @@ bool LineMatches(const char* pattern, const char* text) {
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::string& dir,
-                      const std::vector<std::string>& args) {
-  return StartedProgram(program, dir, args).Finish();
+                      const std::vector<std::string>& args, ProgramStreams streams) {
+  return StartedProgram(program, dir, args, streams).Finish();
 }
 
 std::string LinesBeginningWith(const std::string& text, const std::string& start) {
@@ -127,13 +156,13 @@ std::string CommandLine(const std::string& name, const std::vector<std::string>&
 }
 
 StartedProgram::StartedProgram(const std::string& program, const std::string& dir,
-                               const std::vector<std::string>& args) {
+                               const std::vector<std::string>& args, ProgramStreams streams) {
   static std::atomic<int> runs{0};
   const std::string name = program.substr(program.rfind('/') + 1);
   out_path_ = dir + "/" + name + "-" + std::to_string(++runs) + ".out";
   err_path_ = dir + "/" + name + ".err";
   err_start_ = ReadTextFile(err_path_).size();
-  pid_ = Spawn(program, args, dir, out_path_, err_path_);
+  pid_ = Spawn(program, args, dir, out_path_, err_path_, streams);
 }
 
 StartedProgram::~StartedProgram() {
@@ -162,13 +191,13 @@ ProgramRun StartedProgram::Finish() {
 }
 
 Velmorad::Velmorad(const std::string& dir, const std::string& siteText,
-                   const std::vector<std::string>& options)
+                   const std::vector<std::string>& options, ProgramStreams streams)
     : dir_(dir) {
   WriteTextFile(dir + "/test.site", siteText);
   std::vector<std::string> args = {"--pipe",           "velmora", "--site",
                                    dir + "/test.site", "--log",   dir + "/velmorad.log"};
   args.insert(args.end(), options.begin(), options.end());
-  pid_ = Spawn(kVelmoradProgram, args, dir, dir + "/velmorad.out", dir + "/velmorad.err");
+  pid_ = Spawn(kVelmoradProgram, args, dir, dir + "/velmorad.out", dir + "/velmorad.err", streams);
   std::string socket = dir + "/velmora";
   bool ended = false;
   ready_ = WaitUntil([&] {

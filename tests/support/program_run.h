@@ -17,11 +17,26 @@ struct ProgramRun {
   std::string err;
 };
 
+// Where a program's standard output or error goes: the file a run reads
+// (the default); /dev/full, a full disk; a pipe whose reader has gone, with
+// SIGPIPE ignored (as a shell's `trap '' PIPE` leaves it); or nowhere, the
+// descriptor closed (as `>&-` leaves it).
+enum class ProgramStream {
+  File,
+  Full,
+  GonePipe,
+  Closed
+};
+struct ProgramStreams {
+  ProgramStream out = ProgramStream::File;
+  ProgramStream err = ProgramStream::File;
+};
+
 // Runs the program with the arguments, its link pointed at the socket
 // `dir`/velmora and its configuration at `dir`/registry.reg, TZ=UTC; its
 // standard error goes to `dir`/NAME.err, after what earlier runs wrote there.
 ProgramRun RunProgram(const std::string& program, const std::string& dir,
-                      const std::vector<std::string>& args);
+                      const std::vector<std::string>& args, ProgramStreams streams = {});
 
 // The lines of text that begin with start, each with its line end: a
 // program's own lines among the library's log lines on standard error.
@@ -35,7 +50,7 @@ std::string CommandLine(const std::string& name, const std::vector<std::string>&
 class StartedProgram {
  public:
   StartedProgram(const std::string& program, const std::string& dir,
-                 const std::vector<std::string>& args);
+                 const std::vector<std::string>& args, ProgramStreams streams = {});
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;
@@ -60,7 +75,7 @@ class StartedProgram {
 class Velmorad {
  public:
   Velmorad(const std::string& dir, const std::string& siteText,
-           const std::vector<std::string>& options = {});
+           const std::vector<std::string>& options = {}, ProgramStreams streams = {});
   ~Velmorad();
   Velmorad(const Velmorad&) = delete;
   Velmorad& operator=(const Velmorad&) = delete;
