@@ -22,6 +22,7 @@
 #include "runtime/platform/plat_registry.h"
 #include "tests/runtime/support/osa_fixture.h"
 #include "tests/support/deadline.h"
+#include "tests/support/pseudo_file.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -852,22 +853,27 @@ TEST_F(RegistryInPlaceTest, AStoreThatChangesDuringEveryReadIsWaitedFor) {
   unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
 }
 
-// A file that reports no size but has bytes (a /proc file named as the
-// store) is read to its end: refused as a store that does not parse, at its
-// first line, not as one that keeps changing.
-TEST_F(RegistryTest, AFileOfNoSizeIsReadToItsEnd) {
-  const std::string path = "/proc/version";
+// A file whose size is no count of its bytes (a /proc file says 0, a sysfs
+// file 4096 and holds a few) named as the store is read to its end: refused
+// as a store that does not parse, at its first line, not as one that keeps
+// changing.
+TEST_F(RegistryTest, AFileWhoseSizeIsNoCountOfItsBytesIsReadToItsEnd) {
+  std::vector<std::string> files;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0 || st.st_size != 0)
-    GTEST_SKIP() << path << " is not a file of no size here";
-  std::string text, why;
-  EXPECT_EQ(PlatFileReadAll(path.c_str(), PLAT_REG_FILE_MAX, &text, &why), 0) << why;
-  EXPECT_EQ(text, ReadTextFile(path));
-  EXPECT_FALSE(text.empty());
-  setenv("VELMORA_REGISTRY", path.c_str(), 1);
-  PlatRegKey* key = nullptr;
-  EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_READ, &key), PLAT_ERROR_BADDB);
-  EXPECT_EQ(Detail().rfind(path + ":1: expected a [key] line", 0), 0u) << Detail();
+  if (stat("/proc/version", &st) == 0 && st.st_size == 0) files.push_back("/proc/version");
+  if (const std::string sysfs = SysfsFileLargerThanItsBytes(); !sysfs.empty())
+    files.push_back(sysfs);
+  if (files.empty()) GTEST_SKIP() << "no /proc file of no size, nor a sysfs file, here";
+  for (const std::string& path : files) {
+    std::string text, why;
+    EXPECT_EQ(PlatFileReadAll(path.c_str(), PLAT_REG_FILE_MAX, &text, &why), 0) << path << why;
+    EXPECT_EQ(text, ReadTextFile(path));
+    EXPECT_FALSE(text.empty()) << path;
+    setenv("VELMORA_REGISTRY", path.c_str(), 1);
+    PlatRegKey* key = nullptr;
+    EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_READ, &key), PLAT_ERROR_BADDB);
+    EXPECT_EQ(Detail().rfind(path + ":1: expected a [key] line", 0), 0u) << Detail();
+  }
 }
 
 // The names in directory, sorted, but for those given.
