@@ -18,6 +18,7 @@
 #include "runtime/platform/plat_ascii.h"
 #include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_hash.h"
+#include "runtime/platform/plat_time.h"
 
 namespace {
 
@@ -121,25 +122,36 @@ void RemoveLeftovers(const std::string& path) {
   closedir(d);
 }
 
+// Takes the lock of fd, waiting up to waitMs while another holds it: 0, or
+// the system's error number (EWOULDBLOCK: still held).
+int LockWithin(int fd, uint32_t waitMs) {
+  const uint64_t until = PlatTickCount64() + waitMs;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (PlatTickCount64() >= until) return EWOULDBLOCK;
+    PlatSleep(1);
+  }
+}
+
 }  // namespace
 
-RegFileLock::RegFileLock(const std::string& path) {
+RegFileLock::RegFileLock(const std::string& path, uint32_t waitMs) {
   const std::string name = path + ".lock";
   std::string cause;
   const int fd = OpenLock(name, &keeps_, &cause);
-  int rc = -1;
-  if (fd >= 0) {
-    do {
-      rc = flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-  }
-  if (rc == 0) {
+  const int err = fd >= 0 ? LockWithin(fd, waitMs) : errno;
+  if (err == 0) {
     fd_ = fd;
     return;
   }
-  error_ = errno;
+  error_ = err;
   if (fd >= 0) close(fd);
-  why_ = name + ": " + (cause.empty() ? strerror(error_) : cause);
+  if (err == EWOULDBLOCK) {
+    why_ = name + ": held by another process for " + std::to_string(waitMs) + " ms";
+  } else {
+    why_ = name + ": " + (cause.empty() ? strerror(err) : cause);
+  }
 }
 
 RegFileLock::~RegFileLock() {

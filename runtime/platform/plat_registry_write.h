@@ -5,6 +5,7 @@
 // store through a link, nor created where a file is already: the store's
 // folder may be one that others write to (/tmp).
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/platform/plat_file.h"
@@ -12,10 +13,14 @@
 // The exclusive lock of the writers of the store file at path, on
 // path.lock (the store itself is replaced by each write, so it cannot carry
 // the lock), held while it lives. The lock file also keeps the stamp of the
-// store as the last write left it.
+// store as the last write left it. A write holds the lock only while it
+// reads and replaces the store, so the lock is waited for waitMs at most:
+// one held longer is another process's doing (one stopped while it writes,
+// another user's in a shared folder), and is not taken (EWOULDBLOCK,
+// "PATH.lock: held by another process for N ms").
 class RegFileLock {
  public:
-  explicit RegFileLock(const std::string& path);
+  RegFileLock(const std::string& path, uint32_t waitMs);
   ~RegFileLock();
   RegFileLock(const RegFileLock&) = delete;
   RegFileLock& operator=(const RegFileLock&) = delete;

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -851,6 +852,51 @@ TEST_F(RegistryInPlaceTest, AStoreThatChangesDuringEveryReadIsWaitedFor) {
     }
   }
   unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+}
+
+// A write waits for the writers' lock only as long as a write holds it: a
+// lock that another process holds longer (one stopped while it writes,
+// another user's in a shared folder, held through a read-only file) fails
+// the write with the lock's name; and a write that waits for a store being
+// written to settle holds no lock meanwhile, so that none waits for it.
+TEST_F(RegistryInPlaceTest, AWriteWaitsForTheLockOnlyAsLongAsAWriteTakes) {
+  WriteRegistry("[K]\n");
+  const std::string lock = registry() + ".lock";
+  WriteTextFile(lock, "");
+  const int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  setenv("VELMORA_TEST_STORE_LOCK_WAIT_MS", "50", 1);
+  PlatRegKey* key = nullptr;
+  RunWithDeadline(kTestWait, [&] {
+    EXPECT_EQ(PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "New", PLAT_KEY_ALL_ACCESS, &key, nullptr),
+              PLAT_ERROR_CANTWRITE);
+  });
+  unsetenv("VELMORA_TEST_STORE_LOCK_WAIT_MS");
+  EXPECT_EQ(Detail(), lock + ": held by another process for 50 ms");
+  EXPECT_EQ(ReadRegistry(), "[K]\n");
+  flock(other, LOCK_UN);
+
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  // Just rewritten, in a text no read has parsed yet.
+  WriteRegistry("[K]\n; rewritten\n");
+  const uint64_t before = PlatRegParseCount();
+  PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+  RunWithDeadline(std::chrono::seconds(60), [&] {
+    std::thread writer([&] {
+      status = PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "New", PLAT_KEY_ALL_ACCESS, &key, nullptr);
+      PlatRegCloseKey(key);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; }));
+    EXPECT_TRUE(WaitUntil([&] { return flock(other, LOCK_EX | LOCK_NB) == 0; }));
+    flock(other, LOCK_UN);
+    Backdate(registry());
+    writer.join();
+  });
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+  close(other);
+  EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << Detail();
+  EXPECT_EQ(ReadRegistry(), "[K]\n\n[New]\n");
 }
 
 // A file whose size is no count of its bytes (a /proc file says 0, a sysfs
