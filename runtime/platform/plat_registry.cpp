@@ -67,6 +67,11 @@ std::atomic<uint64_t> g_parses{0};
 // for this long (or that the library's last write left).
 constexpr uint32_t kSettleMs = 200;
 constexpr char kSettleEnv[] = "VELMORA_TEST_STORE_SETTLE_MS";
+// A time of whole seconds (ext4 with 128-byte inodes, ext3, some network
+// file systems; FAT keeps 2 s) is up to this much before the change it
+// stamps: such a file has stayed as it is for the settling time only that
+// much later.
+constexpr int64_t kWholeSecondsNs = 2000000000;
 // Reads of a store that keeps changing that way before it is reported.
 constexpr int kRereads = 8;
 // How long a write waits for the writers' lock, which a write of the
@@ -126,24 +131,25 @@ bool FileHolds(const std::string& file, std::string_view text) {
   return same;
 }
 
-int64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+// How long after its time a file stamped so may still have changed less
+// than the settling time ago.
+int64_t SettleSpanNs(const PlatFileStamp& stamp, int64_t settleNs) {
+  return stamp.modified_ns % 1000000000 == 0 ? settleNs + kWholeSecondsNs : settleNs;
 }
 
-// Whether the file was changed less than the settling time ago (or is
+// Whether the file may have changed less than the settling time ago (or is
 // stamped that little ahead of this clock).
 bool Settling(const PlatFileStamp& stamp, int64_t settleNs) {
-  const int64_t age = NowNs() - stamp.modified_ns;
-  return age < settleNs && age > -settleNs;
+  const int64_t age = PlatRealTimeNs() - stamp.modified_ns;
+  const int64_t span = SettleSpanNs(stamp, settleNs);
+  return age < span && age > -span;
 }
 
 // Until the file's stamp moves or it has settled, whichever comes first.
 void AwaitChange(const std::string& file, const PlatFileStamp& stamp, int64_t settleNs) {
   const timespec pause{0, 200000};
   PlatFileStamp now{};
-  for (int64_t waited = 0; waited < settleNs; waited += pause.tv_nsec) {
+  for (int64_t waited = 0; waited < SettleSpanNs(stamp, settleNs); waited += pause.tv_nsec) {
     if (!PlatFileStampOf(file.c_str(), &now) || !(now == stamp) || !Settling(stamp, settleNs))
       return;
     nanosleep(&pause, nullptr);
@@ -156,8 +162,10 @@ void AwaitChange(const std::string& file, const PlatFileStamp& stamp, int64_t se
 void AwaitSettled(const std::string& file, int64_t settleNs) {
   const timespec pause{0, 200000};
   PlatFileStamp now{};
-  for (int64_t waited = 0; waited < settleNs; waited += pause.tv_nsec) {
-    if (!PlatFileStampOf(file.c_str(), &now) || !Settling(now, settleNs)) return;
+  for (int64_t waited = 0;; waited += pause.tv_nsec) {
+    if (!PlatFileStampOf(file.c_str(), &now) || !Settling(now, settleNs) ||
+        waited >= SettleSpanNs(now, settleNs))
+      return;
     nanosleep(&pause, nullptr);
   }
 }
@@ -348,8 +356,8 @@ PlatRegStatus LocateFor(const PlatRegKey* key, uint32_t right, View* view)
 // One read of the store and, when it may be, its replacement by the tree
 // that change(node) makes of it, under the writers' locks: the status to
 // answer, or kUnsettled when the store was not replaced. What it replaces
-// is a store read whole: one that the library's last write left, or that
-// has stayed as it is for the settling time
+// is a store read whole: one that the library's last write left (its
+// stamp and bytes), or that has stayed as it is for the settling time
 // (another program may be writing it in place, and a cut at a line end
 // reads as a whole store), and that is still so when it is replaced. It
 // never waits for the store with the locks held: writers of other
@@ -375,12 +383,14 @@ PlatRegStatus ReplaceOnce(const PlatRegKey* key, const std::string& named, const
   status = change(&tree, node, &changed);
   // What leaves the file as it is answers as a read does.
   if (status != PLAT_ERROR_SUCCESS || !changed) return status;
-  const bool ours = after == lock.Written();
+  const RegWritten last = lock.Written();
+  const bool ours = after == last.stamp && RegChecksum(snapshot->text) == last.checksum;
   if (!(before == after) || (!ours && Settling(after, settleNs))) return kUnsettled;
-  PlatFileStamp written{};
+  const std::string text = RegFormat(tree);
+  RegWritten written{{}, RegChecksum(text)};
   int err = 0;
   std::string why;
-  switch (RegReplaceFile(file, RegFormat(tree), after, &written, &err, &why)) {
+  switch (RegReplaceFile(file, text, after, &written.stamp, &err, &why)) {
     case RegReplaced::Done:
       lock.SetWritten(written);
       return PLAT_ERROR_SUCCESS;

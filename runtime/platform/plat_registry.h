@@ -10,14 +10,15 @@
 // concurrent writers in several processes lose nothing and readers never
 // see half a file; a writer killed before its rename leaves its temporary
 // file, which the next write takes away once that writer's process is gone.
-// Neither file is opened through a link. A store that is a symbolic link is written through
-// to the file it leads to. Another program that rewrites the file in place
-// is waited for: a read during which the file changed is read again (once
-// it has settled, when it kept changing), one that finds it empty or broken
-// just after it changed waits for it to settle (0.2 s) before it believes
-// it, and a change replaces only a store that has settled or that the
-// library's last write left. Names compare without regard to ASCII case and
-// keep the case they were created with.
+// Neither file is opened through a link. A store that is a symbolic link is
+// written through to the file it leads to. Another program that rewrites
+// the file in place is waited for: a read during which the file changed is
+// read again (once it has settled, when it kept changing), one that finds
+// it empty or broken just after it changed waits for it to settle (0.2 s,
+// 2.2 s for a time of whole seconds) before it believes it, and a change
+// replaces only a store that has settled or that the library's last write
+// left (its stamp and checksum). Names compare without regard to ASCII case
+// and keep the case they were created with.
 
 #include <cstddef>
 #include <cstdint>

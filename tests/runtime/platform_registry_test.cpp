@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,7 +22,9 @@
 
 #include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_registry.h"
+#include "runtime/platform/plat_time.h"
 #include "tests/runtime/support/osa_fixture.h"
+#include "tests/runtime/support/whole_seconds_fs.h"
 #include "tests/support/deadline.h"
 #include "tests/support/pseudo_file.h"
 #include "tests/support/wait.h"
@@ -897,6 +900,197 @@ TEST_F(RegistryInPlaceTest, AWriteWaitsForTheLockOnlyAsLongAsAWriteTakes) {
   close(other);
   EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << Detail();
   EXPECT_EQ(ReadRegistry(), "[K]\n\n[New]\n");
+}
+
+// The store on a file system of whole seconds (ext4 with 128-byte inodes),
+// where a file's time cannot tell two changes within its second.
+class RegistryWholeSecondsTest : public RegistryInPlaceTest {
+ protected:
+  // Runs body with registry() there; false, with why, where no such file
+  // system can be mounted.
+  bool OnWholeSeconds(const std::function<void()>& body, std::string* why) {
+    const std::string saved = registry_;
+    const bool ran = RunOnWholeSecondsFileSystem(
+        [&](const std::string& dir) {
+          registry_ = dir + "/registry.reg";
+          setenv("VELMORA_REGISTRY", registry_.c_str(), 1);
+          body();
+        },
+        why);
+    registry_ = saved;
+    setenv("VELMORA_REGISTRY", registry_.c_str(), 1);
+    return ran;
+  }
+};
+
+// The clock that the store's settling reads, simulated: each look at it is
+// a while after the one before, so that a wait for the store to settle
+// passes as the library looks, whatever the machine's load.
+constexpr int64_t kSecondNs = 1000000000;
+constexpr int64_t kLookNs = 10000000;
+std::atomic<int64_t> g_now_ns{0};
+
+int64_t SimulatedNow() { return g_now_ns += kLookNs; }
+
+// Another program writing the store, by that clock: what the file holds
+// when it has been writing the text `whole` for elapsedNs.
+using Writing = std::string (*)(const std::string& whole, int64_t elapsedNs);
+
+// An editor that saves in place: it empties the file, and writes it whole
+// 0.3 s later.
+std::string EditorSavingInPlace(const std::string& whole, int64_t elapsedNs) {
+  return elapsedNs < 300000000 ? "" : whole;
+}
+
+// A writer of a line every 10 ms.
+std::string LineByLine(const std::string& whole, int64_t elapsedNs) {
+  size_t end = 0;
+  for (int64_t line = 0; line <= elapsedNs / 10000000 && end < whole.size(); ++line)
+    end = whole.find('\n', end) + 1;
+  return whole.substr(0, end);
+}
+
+struct Script {
+  std::string whole;
+  Writing writing;
+  int64_t start;
+  std::string holds;  // what the file holds
+};
+Script g_script;
+
+// The writer of the script does what it has done by now, at each read of
+// the store (a read takes a look's while too); the file's time is the
+// whole second of the write, as the file system keeps it.
+void WriteByTheScript(const char* path) {
+  const int64_t now = SimulatedNow();
+  const std::string due = g_script.writing(g_script.whole, now - g_script.start);
+  if (due == g_script.holds) return;
+  RewriteInPlace(path, due);
+  g_script.holds = due;
+  const timespec second{static_cast<time_t>(now / kSecondNs), 0};
+  const timespec times[2] = {second, second};
+  if (utimensat(AT_FDCWD, path, times, 0) != 0) perror("utimensat");
+}
+
+// K\\v = n after 199 other values, a line each.
+std::string LinesOf(uint32_t n) {
+  std::string text = "[K]\n";
+  char line[40];
+  for (int i = 0; i < 199; ++i) {
+    snprintf(line, sizeof line, "\"v%03d\"=dword:%08x\n", i, i);
+    text += line;
+  }
+  snprintf(line, sizeof line, "\"v\"=dword:%08x\n", n);
+  return text + line;
+}
+
+// A store that another program is writing (an editor saving in place, a
+// writer of a line at a time) keeps one time through a second: it is
+// waited for until that second is past by 2 s and the settling time, and
+// so are the reads again after a read during which it changed. No read
+// takes it emptied or cut, no write makes it the store, none gives up.
+TEST_F(RegistryWholeSecondsTest, NoReadOrWriteTakesAStoreAnotherProgramIsWriting) {
+  const struct {
+    const char* name;
+    Writing writing;
+  } writers[] = {{"an editor saving in place", EditorSavingInPlace},
+                 {"a writer of a line at a time", LineByLine}};
+  const std::string whole = LinesOf(2);
+  std::string why;
+  const bool ran = OnWholeSeconds(
+      [&] {
+        PlatSetRealTimeFn(SimulatedNow);
+        for (const auto& w : writers) {
+          for (const bool write : {false, true}) {
+            SCOPED_TRACE(std::string(w.name) + (write ? ", a write" : ", a read"));
+            WriteRegistry(LinesOf(1));
+            Backdate(registry());
+            // The writer starts half a second into a second.
+            timespec real{};
+            clock_gettime(CLOCK_REALTIME, &real);
+            g_now_ns = real.tv_sec * kSecondNs + kSecondNs / 2;
+            g_script = Script{whole, w.writing, g_now_ns.load(), LinesOf(1)};
+            WriteByTheScript(registry().c_str());
+            PlatSetFileReadHook(WriteByTheScript);
+            PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+            uint32_t n = 0;
+            RunWithDeadline(std::chrono::seconds(60), [&] {
+              if (write) {
+                PlatRegKey* key = nullptr;
+                status = PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "C", PLAT_KEY_ALL_ACCESS, &key,
+                                          nullptr);
+                PlatRegCloseKey(key);
+              } else {
+                status = ReadV(&n);
+              }
+            });
+            PlatSetFileReadHook(nullptr);
+            EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << Detail();
+            if (write) {
+              const std::string store = ReadRegistry();
+              EXPECT_TRUE(store == whole + "\n[C]\n")
+                  << store.size() << " bytes, of " << whole.size() + 5 << ", ending "
+                  << store.substr(store.size() < 40 ? 0 : store.size() - 40);
+            } else {
+              EXPECT_EQ(n, 2u);
+            }
+          }
+        }
+      },
+      &why);
+  if (!ran) GTEST_SKIP() << why;
+}
+
+// The library tells its own last write by the store's stamp and a
+// checksum of its bytes, which the lock file keeps: another program's
+// rewrite in place of the same size within the second (which keeps the
+// stamp), caught half done, is no write of the library's, and is waited
+// for as any other.
+TEST_F(RegistryWholeSecondsTest, AWriteTellsItsLastWriteByMoreThanTheStamp) {
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  const std::string mine = "[A]\n\"v\"=dword:00000001\n", theirs = "[B]\n\"v\"=dword:00000002\n";
+  std::string why;
+  const bool ran = OnWholeSeconds(
+      [&] {
+        PlatRegKey* key = Create("A");
+        ASSERT_EQ(PlatRegSetValue(key, "v", PLAT_REG_DWORD, "\1\0\0\0", 4), PLAT_ERROR_SUCCESS);
+        PlatRegCloseKey(key);
+        ASSERT_EQ(ReadRegistry(), mine);
+        // Their first line over the library's, within the second that the
+        // library's write stamped.
+        const int theirFile = open(registry().c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(theirFile, 0);
+        struct stat st;
+        ASSERT_EQ(fstat(theirFile, &st), 0);
+        const size_t cut = theirs.find('\n') + 1;
+        ASSERT_EQ(pwrite(theirFile, theirs.data(), cut, 0), static_cast<ssize_t>(cut));
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(futimens(theirFile, times), 0);
+        const uint64_t before = PlatRegParseCount();
+        PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+        RunWithDeadline(std::chrono::seconds(60), [&] {
+          std::thread writer([&] {
+            PlatRegKey* made = nullptr;
+            status =
+                PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "C", PLAT_KEY_ALL_ACCESS, &made, nullptr);
+            PlatRegCloseKey(made);
+          });
+          // It has read the half; the rest comes, and the store then stays
+          // as it is.
+          EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; }));
+          const size_t rest = theirs.size() - cut;
+          EXPECT_EQ(pwrite(theirFile, theirs.data() + cut, rest, static_cast<off_t>(cut)),
+                    static_cast<ssize_t>(rest));
+          close(theirFile);
+          Backdate(registry());
+          writer.join();
+        });
+        EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << Detail();
+        EXPECT_EQ(ReadRegistry(), theirs + "\n[C]\n");
+      },
+      &why);
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+  if (!ran) GTEST_SKIP() << why;
 }
 
 // A file whose size is no count of its bytes (a /proc file says 0, a sysfs
