@@ -157,6 +157,9 @@ bool PlatFileStampOfOpen(int fd, PlatFileStamp* stamp) {
 
 int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::string* why,
                         PlatFileStamp* stamp) {
+  // The last read that gave other than the file's size, and its stamp.
+  std::string odd;
+  PlatFileStamp oddStamp{};
   for (int attempt = 0; attempt < PLAT_FILE_READ_TRIES; ++attempt) {
     text->clear();
     const int fd = PlatOpen(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -178,10 +181,17 @@ int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::st
     }
     // The stamp after the read: a rewrite in place meanwhile moved it. A
     // read cut short by one tells the same within a tick of the file's
-    // clock; but a size of 0 may be no size at all (a /proc file's).
+    // clock. But a file's size may be no count of its bytes: 0 for a /proc
+    // file, 4096 for a sysfs file that holds 23; the same bytes read again
+    // under the same stamp are that file's.
     struct stat after;
-    const bool steady = status == 0 && fstat(fd, &after) == 0 && StampOf(after) == StampOf(st) &&
-                        (text->size() == uint64_t(st.st_size) || st.st_size == 0);
+    const bool same = status == 0 && fstat(fd, &after) == 0 && StampOf(after) == StampOf(st);
+    bool steady = same && (text->size() == uint64_t(st.st_size) || st.st_size == 0);
+    if (same && !steady) {
+      steady = StampOf(st) == oddStamp && *text == odd;
+      odd = *text;
+      oddStamp = StampOf(st);
+    }
     close(fd);
     if (status != 0) {
       text->clear();

@@ -69,7 +69,9 @@ inline constexpr int PLAT_FILE_READ_TRIES = 8;
 // size) is read again, up to PLAT_FILE_READ_TRIES times; stamp (may be
 // NULL) gets the stamp of the read that text holds. A file is read to its
 // end whatever size it reports: one that reports 0 and has bytes (a /proc
-// file) is read whole like any other.
+// file) is read whole like any other, and one that gives other than its
+// size twice alike under one stamp (a sysfs file: 4096, and 23 read) holds
+// what it gave.
 int32_t PlatFileReadAll(const char* path, size_t max, std::string* text, std::string* why,
                         PlatFileStamp* stamp = nullptr);
 

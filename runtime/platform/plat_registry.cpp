@@ -68,8 +68,17 @@ std::atomic<uint64_t> g_parses{0};
 // for this long (or that the library's last write left).
 constexpr uint32_t kSettleMs = 200;
 constexpr char kSettleEnv[] = "VELMORA_TEST_STORE_SETTLE_MS";
+// A time of whole seconds (ext4 with 128-byte inodes, ext3, some network
+// file systems; FAT keeps 2 s) is up to this much before the change it
+// stamps: such a file has stayed as it is for the settling time only that
+// much later.
+constexpr int64_t kWholeSecondsNs = 2000000000;
 // Reads of a store that keeps changing that way before it is reported.
 constexpr int kRereads = 8;
+// How long a write waits for the writers' lock, which a write of the
+// library holds only while it reads and replaces the store.
+constexpr uint32_t kLockWaitMs = 5000;
+constexpr char kLockWaitEnv[] = "VELMORA_TEST_STORE_LOCK_WAIT_MS";
 
 int64_t SettleNs() { return int64_t{PlatTestWait(kSettleEnv, kSettleMs)} * 1000000; }
 
@@ -123,24 +132,25 @@ bool FileHolds(const std::string& file, std::string_view text) {
   return same;
 }
 
-int64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+// How long after its time a file stamped so may still have changed less
+// than the settling time ago.
+int64_t SettleSpanNs(const PlatFileStamp& stamp, int64_t settleNs) {
+  return stamp.modified_ns % 1000000000 == 0 ? settleNs + kWholeSecondsNs : settleNs;
 }
 
-// Whether the file was changed less than the settling time ago (or is
+// Whether the file may have changed less than the settling time ago (or is
 // stamped that little ahead of this clock).
 bool Settling(const PlatFileStamp& stamp, int64_t settleNs) {
-  const int64_t age = NowNs() - stamp.modified_ns;
-  return age < settleNs && age > -settleNs;
+  const int64_t age = PlatRealTimeNs() - stamp.modified_ns;
+  const int64_t span = SettleSpanNs(stamp, settleNs);
+  return age < span && age > -span;
 }
 
 // Until the file's stamp moves or it has settled, whichever comes first.
 void AwaitChange(const std::string& file, const PlatFileStamp& stamp, int64_t settleNs) {
   const timespec pause{0, 200000};
   PlatFileStamp now{};
-  for (int64_t waited = 0; waited < settleNs; waited += pause.tv_nsec) {
+  for (int64_t waited = 0; waited < SettleSpanNs(stamp, settleNs); waited += pause.tv_nsec) {
     if (!PlatFileStampOf(file.c_str(), &now) || !(now == stamp) || !Settling(stamp, settleNs))
       return;
     nanosleep(&pause, nullptr);
@@ -153,8 +163,10 @@ void AwaitChange(const std::string& file, const PlatFileStamp& stamp, int64_t se
 void AwaitSettled(const std::string& file, int64_t settleNs) {
   const timespec pause{0, 200000};
   PlatFileStamp now{};
-  for (int64_t waited = 0; waited < settleNs; waited += pause.tv_nsec) {
-    if (!PlatFileStampOf(file.c_str(), &now) || !Settling(now, settleNs)) return;
+  for (int64_t waited = 0;; waited += pause.tv_nsec) {
+    if (!PlatFileStampOf(file.c_str(), &now) || !Settling(now, settleNs) ||
+        waited >= SettleSpanNs(now, settleNs))
+      return;
     nanosleep(&pause, nullptr);
   }
 }
@@ -172,12 +184,22 @@ PlatRegStatus Verdict(const std::string& file, const Snapshot& snapshot) {
               file + ":" + std::to_string(snapshot.error.line) + ": " + snapshot.error.message);
 }
 
+// What a read does with a store that another program may be writing: waits
+// for it to settle (a reader), or returns kUnsettled (a write, which waits
+// without holding the writers' lock).
+enum class IfUnsettled {
+  Wait,
+  Tell
+};
+constexpr PlatRegStatus kUnsettled = -1;
+
 // The store the file now holds. A file is read whole, again when it changed
 // during the read (after it has settled, when it kept changing); a read that
 // gives an empty, broken or cut store while the file has just changed waits
 // for it to settle and reads it again, and a store that keeps changing that
 // way is reported rather than taken as it was read.
-PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapshot>* snapshot)
+PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapshot>* snapshot,
+                           IfUnsettled ifUnsettled = IfUnsettled::Wait)
     PLAT_REQUIRES(!g_snapshot_lock) {
   if (file.empty()) return NoFile();
   PlatMutexGuard guard(g_snapshot_lock);
@@ -193,6 +215,7 @@ PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapsh
     PlatFileStamp stamp{};
     const int32_t err = PlatFileReadAll(file.c_str(), PLAT_REG_FILE_MAX, &text, &why, &stamp);
     if (err == PLAT_FILE_CHANGING) {
+      if (ifUnsettled == IfUnsettled::Tell) return kUnsettled;
       if (read == kRereads) return NeverWhole(file);
       AwaitSettled(file, settleNs);
       continue;
@@ -218,6 +241,7 @@ PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapsh
     const bool doubtful =
         err != ENOENT && (fresh->text.empty() || !fresh->parsed || fresh->text.back() != '\n');
     if (doubtful && Settling(stamp, settleNs)) {
+      if (ifUnsettled == IfUnsettled::Tell) return kUnsettled;
       if (read == kRereads) return NeverWhole(file);
       AwaitChange(file, stamp, settleNs);
       continue;
@@ -227,16 +251,6 @@ PlatRegStatus LoadSnapshot(const std::string& file, std::shared_ptr<const Snapsh
     *snapshot = std::move(fresh);
     return Verdict(file, **snapshot);
   }
-}
-
-// The store's tree as the file now holds it, for a change.
-PlatRegStatus Load(const std::string& file, RegTree* tree) PLAT_REQUIRES(!g_snapshot_lock) {
-  tree->values.clear();
-  tree->subkeys.clear();
-  std::shared_ptr<const Snapshot> snapshot;
-  const PlatRegStatus status = LoadSnapshot(file, &snapshot);
-  if (status == PLAT_ERROR_SUCCESS) RegStoreToTree(snapshot->store, tree);
-  return status;
 }
 
 bool MakeParents(const std::string& file) {
@@ -340,12 +354,58 @@ PlatRegStatus LocateFor(const PlatRegKey* key, uint32_t right, View* view)
   return (key->access & right) ? PLAT_ERROR_SUCCESS : PLAT_ERROR_ACCESS_DENIED;
 }
 
-// Runs change(node) on the handle's key under the write lock and saves the
-// tree when it succeeds. What it replaces is a store read whole: one that
-// the library's last write left, or that has stayed as it is for the
-// settling time (another program may be writing it in place, and a cut at a
-// line end reads as a whole store), and that is still so when it is
-// replaced. A store that keeps changing is reported as a read reports it.
+// One read of the store and, when it may be, its replacement by the tree
+// that change(node) makes of it, under the writers' locks: the status to
+// answer, or kUnsettled when the store was not replaced. What it replaces
+// is a store read whole: one that the library's last write left (its
+// stamp and bytes), or that has stayed as it is for the settling time
+// (another program may be writing it in place, and a cut at a line end
+// reads as a whole store), and that is still so when it is replaced. It
+// never waits for the store with the locks held: writers of other
+// processes wait for them only as long as a write takes.
+template <class Change>
+PlatRegStatus ReplaceOnce(const PlatRegKey* key, const std::string& named, const std::string& file,
+                          int64_t settleNs, Change& change)
+    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
+  PlatMutexGuard writers(g_write_lock);
+  RegFileLock lock(file, PlatTestWait(kLockWaitEnv, kLockWaitMs));
+  if (!lock.held()) return Fail(ErrnoStatus(lock.error(), PLAT_ERROR_CANTWRITE), lock.why());
+  PlatFileStamp before, after;
+  PlatFileStampOf(named.c_str(), &before);
+  std::shared_ptr<const Snapshot> snapshot;
+  PlatRegStatus status = LoadSnapshot(named, &snapshot, IfUnsettled::Tell);
+  if (status != PLAT_ERROR_SUCCESS) return status;
+  PlatFileStampOf(named.c_str(), &after);
+  RegTree tree;
+  RegStoreToTree(snapshot->store, &tree);
+  RegTree* node = Find(&tree, key->path);
+  if (!node) return PLAT_ERROR_KEY_DELETED;
+  bool changed = false;
+  status = change(&tree, node, &changed);
+  // What leaves the file as it is answers as a read does.
+  if (status != PLAT_ERROR_SUCCESS || !changed) return status;
+  const RegWritten last = lock.Written();
+  const bool ours = after == last.stamp && RegChecksum(snapshot->text) == last.checksum;
+  if (!(before == after) || (!ours && Settling(after, settleNs))) return kUnsettled;
+  const std::string text = RegFormat(tree);
+  RegWritten written{{}, RegChecksum(text)};
+  int err = 0;
+  std::string why;
+  switch (RegReplaceFile(file, text, after, &written.stamp, &err, &why)) {
+    case RegReplaced::Done:
+      lock.SetWritten(written);
+      return PLAT_ERROR_SUCCESS;
+    case RegReplaced::Failed:
+      return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), why);
+    case RegReplaced::Moved:
+      break;
+  }
+  return kUnsettled;
+}
+
+// Runs change(node) on the handle's key and saves the tree when it
+// succeeds, once the store may be replaced (ReplaceOnce); a store that
+// keeps changing is reported as a read reports it.
 template <class Change>
 PlatRegStatus Modify(const PlatRegKey* key, Change change)
     PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
@@ -373,37 +433,10 @@ PlatRegStatus Modify(const PlatRegKey* key, Change change)
     const int err = errno;
     return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), file + ": " + strerror(err));
   }
-  PlatMutexGuard writers(g_write_lock);
-  RegFileLock lock(file);
-  if (!lock.held()) return Fail(ErrnoStatus(lock.error(), PLAT_ERROR_CANTWRITE), lock.why());
   const int64_t settleNs = SettleNs();
-  RegTree tree;
   for (int read = 1;; ++read) {
-    PlatFileStamp before, after;
-    PlatFileStampOf(named.c_str(), &before);
-    status = Load(named, &tree);
-    if (status != PLAT_ERROR_SUCCESS) return status;
-    PlatFileStampOf(named.c_str(), &after);
-    RegTree* node = Find(&tree, key->path);
-    if (!node) return PLAT_ERROR_KEY_DELETED;
-    bool changed = false;
-    status = change(&tree, node, &changed);
-    // What leaves the file as it is answers as a read does.
-    if (status != PLAT_ERROR_SUCCESS || !changed) return status;
-    if (before == after && (after == lock.Written() || !Settling(after, settleNs))) {
-      PlatFileStamp written{};
-      int err = 0;
-      std::string why;
-      switch (RegReplaceFile(file, RegFormat(tree), after, &written, &err, &why)) {
-        case RegReplaced::Done:
-          lock.SetWritten(written);
-          return PLAT_ERROR_SUCCESS;
-        case RegReplaced::Failed:
-          return Fail(ErrnoStatus(err, PLAT_ERROR_CANTWRITE), why);
-        case RegReplaced::Moved:
-          break;
-      }
-    }
+    status = ReplaceOnce(key, named, file, settleNs, change);
+    if (status != kUnsettled) return status;
     if (read == kRereads) return NeverWhole(named);
     AwaitSettled(named, settleNs);
   }

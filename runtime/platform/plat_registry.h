@@ -5,18 +5,20 @@
 // ~/.config/velmora/registry.reg. A missing file is an empty registry.
 // Every call reads the file afresh; every change rewrites it atomically
 // (a temporary file of its own, FILE.new.PID.RANDOM, then a rename over
-// FILE) under an exclusive lock (FILE.lock), so concurrent writers in
-// several processes lose nothing and readers never see half a file; a
-// writer killed before its rename leaves its temporary file, which the next
-// write takes away once that writer's process is gone. Neither file is
-// opened through a link. A store that is a symbolic link is written through
-// to the file it leads to. Another program that rewrites the file in place
-// is waited for: a read during which the file changed is read again (once
-// it has settled, when it kept changing), one that finds it empty or broken
-// just after it changed waits for it to settle (0.2 s) before it believes
-// it, and a change replaces only a store that has settled or that the
-// library's last write left. Names compare without regard to ASCII case and
-// keep the case they were created with.
+// FILE) under an exclusive lock (FILE.lock, held only while a write reads
+// and replaces the file, and so waited for a few seconds at most), so
+// concurrent writers in several processes lose nothing and readers never
+// see half a file; a writer killed before its rename leaves its temporary
+// file, which the next write takes away once that writer's process is gone.
+// Neither file is opened through a link. A store that is a symbolic link is
+// written through to the file it leads to. Another program that rewrites
+// the file in place is waited for: a read during which the file changed is
+// read again (once it has settled, when it kept changing), one that finds
+// it empty or broken just after it changed waits for it to settle (0.2 s,
+// 2.2 s for a time of whole seconds) before it believes it, and a change
+// replaces only a store that has settled or that the library's last write
+// left (its stamp and checksum). Names compare without regard to ASCII case
+// and keep the case they were created with.
 
 #include <cstddef>
 #include <cstdint>

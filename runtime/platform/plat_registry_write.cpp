@@ -19,6 +19,7 @@
 #include "runtime/platform/plat_fd.h"
 #include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_hash.h"
+#include "runtime/platform/plat_time.h"
 
 namespace {
 
@@ -26,9 +27,10 @@ namespace {
 // file wherever it leads; a FIFO would hold the write up.
 constexpr int kBeside = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-// The stamp in the lock file: four numbers in hex of fixed width, so that
-// each write of it replaces the last whole.
-constexpr size_t kStampLine = 4 * 17;
+// The store as written, in the lock file: the stamp's four numbers and the
+// checksum in hex of fixed width, so that each write of it replaces the last
+// whole (the four alone of earlier versions read as none).
+constexpr size_t kWrittenLine = 5 * 17;
 
 // The lock file, made when missing (and only then); another user's is
 // opened for reading, which is all a lock needs. -1 with errno, or with
@@ -122,51 +124,82 @@ void RemoveLeftovers(const std::string& path) {
   closedir(d);
 }
 
+// Takes the lock of fd, waiting up to waitMs while another holds it: 0, or
+// the system's error number (EWOULDBLOCK: still held).
+int LockWithin(int fd, uint32_t waitMs) {
+  const uint64_t until = PlatTickCount64() + waitMs;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (PlatTickCount64() >= until) return EWOULDBLOCK;
+    PlatSleep(1);
+  }
+}
+
 }  // namespace
 
-RegFileLock::RegFileLock(const std::string& path) {
+uint64_t RegChecksum(std::string_view text) {
+  PlatSipHash h;
+  // A fixed key: what one process writes, another checks.
+  PlatSipHashInit(&h, PlatSipKey{0, 0});
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < 8; ++i)
+      word |= uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
+    PlatSipHashWord(&h, word);
+  }
+  for (; at < text.size(); ++at)
+    PlatSipHashByte(&h, static_cast<uint8_t>(text[at]));
+  return PlatSipHashEnd(&h);
+}
+
+RegFileLock::RegFileLock(const std::string& path, uint32_t waitMs) {
   const std::string name = path + ".lock";
   std::string cause;
   const int fd = OpenLock(name, &keeps_, &cause);
-  int rc = -1;
-  if (fd >= 0) {
-    do {
-      rc = flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-  }
-  if (rc == 0) {
+  const int err = fd >= 0 ? LockWithin(fd, waitMs) : errno;
+  if (err == 0) {
     fd_ = fd;
     return;
   }
-  error_ = errno;
+  error_ = err;
   if (fd >= 0) close(fd);
-  why_ = name + ": " + (cause.empty() ? strerror(error_) : cause);
+  if (err == EWOULDBLOCK) {
+    why_ = name + ": held by another process for " + std::to_string(waitMs) + " ms";
+  } else {
+    why_ = name + ": " + (cause.empty() ? strerror(err) : cause);
+  }
 }
 
 RegFileLock::~RegFileLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-PlatFileStamp RegFileLock::Written() const {
-  char line[kStampLine + 1] = {};
-  if (fd_ < 0 || pread(fd_, line, kStampLine, 0) != static_cast<ssize_t>(kStampLine) ||
-      line[kStampLine - 1] != '\n')
+RegWritten RegFileLock::Written() const {
+  char line[kWrittenLine + 1] = {};
+  if (fd_ < 0 || pread(fd_, line, kWrittenLine, 0) != static_cast<ssize_t>(kWrittenLine) ||
+      line[kWrittenLine - 1] != '\n')
     return {};
-  PlatFileStamp stamp{};
+  RegWritten written{};
+  PlatFileStamp& stamp = written.stamp;
   uint64_t modified = 0;
-  if (sscanf(line, "%16" SCNx64 " %16" SCNx64 " %16" SCNx64 " %16" SCNx64, &stamp.device,
-             &stamp.inode, &stamp.size, &modified) != 4)
+  if (sscanf(line, "%16" SCNx64 " %16" SCNx64 " %16" SCNx64 " %16" SCNx64 " %16" SCNx64,
+             &stamp.device, &stamp.inode, &stamp.size, &modified, &written.checksum) != 5)
     return {};
   stamp.modified_ns = static_cast<int64_t>(modified);
-  return stamp;
+  return written;
 }
 
-bool RegFileLock::SetWritten(const PlatFileStamp& stamp) {
+bool RegFileLock::SetWritten(const RegWritten& written) {
   if (fd_ < 0 || !keeps_) return false;
-  char line[kStampLine + 1];
-  snprintf(line, sizeof line, "%016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64 "\n",
-           stamp.device, stamp.inode, stamp.size, static_cast<uint64_t>(stamp.modified_ns));
-  return pwrite(fd_, line, kStampLine, 0) == static_cast<ssize_t>(kStampLine);
+  const PlatFileStamp& stamp = written.stamp;
+  char line[kWrittenLine + 1];
+  snprintf(line, sizeof line,
+           "%016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64 " %016" PRIx64 "\n",
+           stamp.device, stamp.inode, stamp.size, static_cast<uint64_t>(stamp.modified_ns),
+           written.checksum);
+  return pwrite(fd_, line, kWrittenLine, 0) == static_cast<ssize_t>(kWrittenLine);
 }
 
 RegReplaced RegReplaceFile(const std::string& path, const std::string& text,

@@ -5,17 +5,34 @@
 // store through a link, nor created where a file is already: the store's
 // folder may be one that others write to (/tmp).
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "runtime/platform/plat_file.h"
 
+// The store as a write left it: its stamp, and a checksum of its bytes,
+// which tells them where the stamp cannot (a time of whole seconds keeps a
+// rewrite in place of the same size within its second).
+struct RegWritten {
+  PlatFileStamp stamp;
+  uint64_t checksum;
+};
+
+// The checksum of RegWritten, the same in every process.
+uint64_t RegChecksum(std::string_view text);
+
 // The exclusive lock of the writers of the store file at path, on
 // path.lock (the store itself is replaced by each write, so it cannot carry
-// the lock), held while it lives. The lock file also keeps the stamp of the
-// store as the last write left it.
+// the lock), held while it lives. The lock file also keeps the store as the
+// last write left it. A write holds the lock only while it reads and
+// replaces the store, so the lock is waited for waitMs at most: one held
+// longer is another process's doing (one stopped while it writes, another
+// user's in a shared folder), and is not taken (EWOULDBLOCK, "PATH.lock:
+// held by another process for N ms").
 class RegFileLock {
  public:
-  explicit RegFileLock(const std::string& path);
+  RegFileLock(const std::string& path, uint32_t waitMs);
   ~RegFileLock();
   RegFileLock(const RegFileLock&) = delete;
   RegFileLock& operator=(const RegFileLock&) = delete;
@@ -25,12 +42,12 @@ class RegFileLock {
   int error() const { return error_; }
   const std::string& why() const { return why_; }
 
-  // The stamp the last write left the store with; all zero when not known.
-  PlatFileStamp Written() const;
+  // The store as the last write left it; all zero when not known.
+  RegWritten Written() const;
   // Kept only in a lock file of this user's own; false when not kept (a
-  // stamp half written reads as none: the next write then waits for the
+  // record half written reads as none: the next write then waits for the
   // store to settle).
-  bool SetWritten(const PlatFileStamp& stamp);
+  bool SetWritten(const RegWritten& written);
 
  private:
   int fd_ = -1;

@@ -1,5 +1,6 @@
 #include "runtime/platform/plat_time.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@ namespace {
 
 std::atomic<PlatTickFn> g_tick_fn{nullptr};
 std::atomic<PlatPidFn> g_pid_fn{nullptr};
+std::atomic<PlatRealTimeFn> g_real_time_fn{nullptr};
 
 }  // namespace
 
@@ -28,6 +30,13 @@ uint32_t PlatTickCount(void) {
 }
 
 void PlatSleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int64_t PlatRealTimeNs(void) {
+  if (PlatRealTimeFn fn = g_real_time_fn.load()) return fn();
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 uint32_t PlatTestWait(const char* name, uint32_t standard) {
   const char* text = std::getenv(name);
@@ -45,3 +54,4 @@ uint32_t PlatProcessId(void) {
 
 PlatTickFn PlatSetTickCountFn(PlatTickFn fn) { return g_tick_fn.exchange(fn); }
 PlatPidFn PlatSetProcessIdFn(PlatPidFn fn) { return g_pid_fn.exchange(fn); }
+PlatRealTimeFn PlatSetRealTimeFn(PlatRealTimeFn fn) { return g_real_time_fn.exchange(fn); }

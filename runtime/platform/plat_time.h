@@ -1,6 +1,7 @@
 #pragma once
-// Clock, sleep and process identity. Tick count and process id can be
-// replaced by a test, so that log lines become exact.
+// Clocks, sleep and process identity. Tick count and process id can be
+// replaced by a test, so that log lines become exact, and the real-time
+// clock, so that what is judged by files' times becomes exact.
 
 #include <cstdint>
 
@@ -9,6 +10,9 @@ uint32_t PlatTickCount(void);
 // The same clock without the wrap; never replaced (deadlines use it).
 uint64_t PlatTickCount64(void);
 void PlatSleep(uint32_t ms);
+// Nanoseconds since the epoch by the system's real-time clock, the clock of
+// files' modification times.
+int64_t PlatRealTimeNs(void);
 uint32_t PlatProcessId(void);
 // A program's fixed wait or time-out, which its tests shorten: the whole
 // positive number in the environment variable `name` when it holds one,
@@ -17,7 +21,10 @@ uint32_t PlatTestWait(const char* name, uint32_t standard);
 
 using PlatTickFn = uint32_t (*)(void);
 using PlatPidFn = uint32_t (*)(void);
-// Replace the source of PlatTickCount / PlatProcessId; NULL restores the
-// system's. Each returns the source it replaces (NULL for the system's).
+using PlatRealTimeFn = int64_t (*)(void);
+// Replace the source of PlatTickCount / PlatProcessId / PlatRealTimeNs;
+// NULL restores the system's. Each returns the source it replaces (NULL for
+// the system's).
 PlatTickFn PlatSetTickCountFn(PlatTickFn fn);
 PlatPidFn PlatSetProcessIdFn(PlatPidFn fn);
+PlatRealTimeFn PlatSetRealTimeFn(PlatRealTimeFn fn);

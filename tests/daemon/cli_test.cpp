@@ -14,12 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "daemon/vmd_cli.h"
 #include "runtime/ipc/ipc_frame.h"
 #include "support/daemon_fixture.h"
 #include "tests/support/netns.h"
 #include "tests/support/program_run.h"
+#include "tests/support/pseudo_file.h"
 #include "tests/support/socket_probe.h"
 
 namespace {
@@ -251,16 +253,20 @@ TEST_F(Cli, ALocalSubnetsBroadcastIsABadHost) {
 
 // What is no site file stops the start with its reason, instead of an empty
 // site or the demo site served until SIGTERM; a /proc file, whose size says
-// 0, is read to its end and refused for what it holds.
+// 0, and a sysfs file, whose size says more than it holds, are read to
+// their end and refused for what they hold.
 TEST_F(Cli, WhatIsNoSiteFileStopsTheStart) {
-  const struct {
+  struct Row {
     std::string path;
     std::string err;
-  } rows[] = {
+  };
+  std::vector<Row> rows = {
       {dir_, "velmorad: " + dir_ + ": cannot read: Is a directory\n"},
       {"", "velmorad: '': cannot open: No such file or directory\n"},
       {"/proc/version", "velmorad: /proc/version:1: expected KEY = VALUE\n"},
   };
+  if (const std::string sysfs = SysfsFileLargerThanItsBytes(); !sysfs.empty())
+    rows.push_back({sysfs, "velmorad: " + sysfs + ":1: expected KEY = VALUE\n"});
   for (const auto& row : rows) {
     SCOPED_TRACE(row.path);
     Child s = Spawn(dir_, {"--site", row.path, "--pipe", "x"});

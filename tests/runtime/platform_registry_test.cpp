@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,8 +22,11 @@
 
 #include "runtime/platform/plat_file.h"
 #include "runtime/platform/plat_registry.h"
+#include "runtime/platform/plat_time.h"
 #include "tests/runtime/support/osa_fixture.h"
+#include "tests/runtime/support/whole_seconds_fs.h"
 #include "tests/support/deadline.h"
+#include "tests/support/pseudo_file.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -852,22 +857,263 @@ TEST_F(RegistryInPlaceTest, AStoreThatChangesDuringEveryReadIsWaitedFor) {
   unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
 }
 
-// A file that reports no size but has bytes (a /proc file named as the
-// store) is read to its end: refused as a store that does not parse, at its
-// first line, not as one that keeps changing.
-TEST_F(RegistryTest, AFileOfNoSizeIsReadToItsEnd) {
-  const std::string path = "/proc/version";
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || st.st_size != 0)
-    GTEST_SKIP() << path << " is not a file of no size here";
-  std::string text, why;
-  EXPECT_EQ(PlatFileReadAll(path.c_str(), PLAT_REG_FILE_MAX, &text, &why), 0) << why;
-  EXPECT_EQ(text, ReadTextFile(path));
-  EXPECT_FALSE(text.empty());
-  setenv("VELMORA_REGISTRY", path.c_str(), 1);
+// A write waits for the writers' lock only as long as a write holds it: a
+// lock that another process holds longer (one stopped while it writes,
+// another user's in a shared folder, held through a read-only file) fails
+// the write with the lock's name; and a write that waits for a store being
+// written to settle holds no lock meanwhile, so that none waits for it.
+TEST_F(RegistryInPlaceTest, AWriteWaitsForTheLockOnlyAsLongAsAWriteTakes) {
+  WriteRegistry("[K]\n");
+  const std::string lock = registry() + ".lock";
+  WriteTextFile(lock, "");
+  const int other = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  setenv("VELMORA_TEST_STORE_LOCK_WAIT_MS", "50", 1);
   PlatRegKey* key = nullptr;
-  EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_READ, &key), PLAT_ERROR_BADDB);
-  EXPECT_EQ(Detail().rfind(path + ":1: expected a [key] line", 0), 0u) << Detail();
+  RunWithDeadline(kTestWait, [&] {
+    EXPECT_EQ(PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "New", PLAT_KEY_ALL_ACCESS, &key, nullptr),
+              PLAT_ERROR_CANTWRITE);
+  });
+  unsetenv("VELMORA_TEST_STORE_LOCK_WAIT_MS");
+  EXPECT_EQ(Detail(), lock + ": held by another process for 50 ms");
+  EXPECT_EQ(ReadRegistry(), "[K]\n");
+  flock(other, LOCK_UN);
+
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  // Just rewritten, in a text no read has parsed yet.
+  WriteRegistry("[K]\n; rewritten\n");
+  const uint64_t before = PlatRegParseCount();
+  PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+  RunWithDeadline(std::chrono::seconds(60), [&] {
+    std::thread writer([&] {
+      status = PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "New", PLAT_KEY_ALL_ACCESS, &key, nullptr);
+      PlatRegCloseKey(key);
+    });
+    EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; }));
+    EXPECT_TRUE(WaitUntil([&] { return flock(other, LOCK_EX | LOCK_NB) == 0; }));
+    flock(other, LOCK_UN);
+    Backdate(registry());
+    writer.join();
+  });
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+  close(other);
+  EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << Detail();
+  EXPECT_EQ(ReadRegistry(), "[K]\n\n[New]\n");
+}
+
+// The store on a file system of whole seconds (ext4 with 128-byte inodes),
+// where a file's time cannot tell two changes within its second.
+class RegistryWholeSecondsTest : public RegistryInPlaceTest {
+ protected:
+  // Runs body with registry() there; false, with why, where no such file
+  // system can be mounted.
+  bool OnWholeSeconds(const std::function<void()>& body, std::string* why) {
+    const std::string saved = registry_;
+    const bool ran = RunOnWholeSecondsFileSystem(
+        [&](const std::string& dir) {
+          registry_ = dir + "/registry.reg";
+          setenv("VELMORA_REGISTRY", registry_.c_str(), 1);
+          body();
+        },
+        why);
+    registry_ = saved;
+    setenv("VELMORA_REGISTRY", registry_.c_str(), 1);
+    return ran;
+  }
+};
+
+// The clock that the store's settling reads, simulated: each look at it is
+// a while after the one before, so that a wait for the store to settle
+// passes as the library looks, whatever the machine's load.
+constexpr int64_t kSecondNs = 1000000000;
+constexpr int64_t kLookNs = 10000000;
+std::atomic<int64_t> g_now_ns{0};
+
+int64_t SimulatedNow() { return g_now_ns += kLookNs; }
+
+// Another program writing the store, by that clock: what the file holds
+// when it has been writing the text `whole` for elapsedNs.
+using Writing = std::string (*)(const std::string& whole, int64_t elapsedNs);
+
+// An editor that saves in place: it empties the file, and writes it whole
+// 0.3 s later.
+std::string EditorSavingInPlace(const std::string& whole, int64_t elapsedNs) {
+  return elapsedNs < 300000000 ? "" : whole;
+}
+
+// A writer of a line every 10 ms.
+std::string LineByLine(const std::string& whole, int64_t elapsedNs) {
+  size_t end = 0;
+  for (int64_t line = 0; line <= elapsedNs / 10000000 && end < whole.size(); ++line)
+    end = whole.find('\n', end) + 1;
+  return whole.substr(0, end);
+}
+
+struct Script {
+  std::string whole;
+  Writing writing;
+  int64_t start;
+  std::string holds;  // what the file holds
+};
+Script g_script;
+
+// The writer of the script does what it has done by now, at each read of
+// the store (a read takes a look's while too); the file's time is the
+// whole second of the write, as the file system keeps it.
+void WriteByTheScript(const char* path) {
+  const int64_t now = SimulatedNow();
+  const std::string due = g_script.writing(g_script.whole, now - g_script.start);
+  if (due == g_script.holds) return;
+  RewriteInPlace(path, due);
+  g_script.holds = due;
+  const timespec second{static_cast<time_t>(now / kSecondNs), 0};
+  const timespec times[2] = {second, second};
+  if (utimensat(AT_FDCWD, path, times, 0) != 0) perror("utimensat");
+}
+
+// K\\v = n after 199 other values, a line each.
+std::string LinesOf(uint32_t n) {
+  std::string text = "[K]\n";
+  char line[40];
+  for (int i = 0; i < 199; ++i) {
+    snprintf(line, sizeof line, "\"v%03d\"=dword:%08x\n", i, i);
+    text += line;
+  }
+  snprintf(line, sizeof line, "\"v\"=dword:%08x\n", n);
+  return text + line;
+}
+
+// A store that another program is writing (an editor saving in place, a
+// writer of a line at a time) keeps one time through a second: it is
+// waited for until that second is past by 2 s and the settling time, and
+// so are the reads again after a read during which it changed. No read
+// takes it emptied or cut, no write makes it the store, none gives up.
+TEST_F(RegistryWholeSecondsTest, NoReadOrWriteTakesAStoreAnotherProgramIsWriting) {
+  const struct {
+    const char* name;
+    Writing writing;
+  } writers[] = {{"an editor saving in place", EditorSavingInPlace},
+                 {"a writer of a line at a time", LineByLine}};
+  const std::string whole = LinesOf(2);
+  std::string why;
+  const bool ran = OnWholeSeconds(
+      [&] {
+        PlatSetRealTimeFn(SimulatedNow);
+        for (const auto& w : writers) {
+          for (const bool write : {false, true}) {
+            SCOPED_TRACE(std::string(w.name) + (write ? ", a write" : ", a read"));
+            WriteRegistry(LinesOf(1));
+            Backdate(registry());
+            // The writer starts half a second into a second.
+            timespec real{};
+            clock_gettime(CLOCK_REALTIME, &real);
+            g_now_ns = real.tv_sec * kSecondNs + kSecondNs / 2;
+            g_script = Script{whole, w.writing, g_now_ns.load(), LinesOf(1)};
+            WriteByTheScript(registry().c_str());
+            PlatSetFileReadHook(WriteByTheScript);
+            PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+            uint32_t n = 0;
+            RunWithDeadline(std::chrono::seconds(60), [&] {
+              if (write) {
+                PlatRegKey* key = nullptr;
+                status = PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "C", PLAT_KEY_ALL_ACCESS, &key,
+                                          nullptr);
+                PlatRegCloseKey(key);
+              } else {
+                status = ReadV(&n);
+              }
+            });
+            PlatSetFileReadHook(nullptr);
+            EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << Detail();
+            if (write) {
+              const std::string store = ReadRegistry();
+              EXPECT_TRUE(store == whole + "\n[C]\n")
+                  << store.size() << " bytes, of " << whole.size() + 5 << ", ending "
+                  << store.substr(store.size() < 40 ? 0 : store.size() - 40);
+            } else {
+              EXPECT_EQ(n, 2u);
+            }
+          }
+        }
+      },
+      &why);
+  if (!ran) GTEST_SKIP() << why;
+}
+
+// The library tells its own last write by the store's stamp and a
+// checksum of its bytes, which the lock file keeps: another program's
+// rewrite in place of the same size within the second (which keeps the
+// stamp), caught half done, is no write of the library's, and is waited
+// for as any other.
+TEST_F(RegistryWholeSecondsTest, AWriteTellsItsLastWriteByMoreThanTheStamp) {
+  setenv("VELMORA_TEST_STORE_SETTLE_MS", "30000", 1);
+  const std::string mine = "[A]\n\"v\"=dword:00000001\n", theirs = "[B]\n\"v\"=dword:00000002\n";
+  std::string why;
+  const bool ran = OnWholeSeconds(
+      [&] {
+        PlatRegKey* key = Create("A");
+        ASSERT_EQ(PlatRegSetValue(key, "v", PLAT_REG_DWORD, "\1\0\0\0", 4), PLAT_ERROR_SUCCESS);
+        PlatRegCloseKey(key);
+        ASSERT_EQ(ReadRegistry(), mine);
+        // Their first line over the library's, within the second that the
+        // library's write stamped.
+        const int theirFile = open(registry().c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(theirFile, 0);
+        struct stat st;
+        ASSERT_EQ(fstat(theirFile, &st), 0);
+        const size_t cut = theirs.find('\n') + 1;
+        ASSERT_EQ(pwrite(theirFile, theirs.data(), cut, 0), static_cast<ssize_t>(cut));
+        const timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(futimens(theirFile, times), 0);
+        const uint64_t before = PlatRegParseCount();
+        PlatRegStatus status = PLAT_ERROR_INVALID_PARAMETER;
+        RunWithDeadline(std::chrono::seconds(60), [&] {
+          std::thread writer([&] {
+            PlatRegKey* made = nullptr;
+            status =
+                PlatRegCreateKey(PLAT_HKEY_LOCAL_MACHINE, "C", PLAT_KEY_ALL_ACCESS, &made, nullptr);
+            PlatRegCloseKey(made);
+          });
+          // It has read the half; the rest comes, and the store then stays
+          // as it is.
+          EXPECT_TRUE(WaitUntil([&] { return PlatRegParseCount() > before; }));
+          const size_t rest = theirs.size() - cut;
+          EXPECT_EQ(pwrite(theirFile, theirs.data() + cut, rest, static_cast<off_t>(cut)),
+                    static_cast<ssize_t>(rest));
+          close(theirFile);
+          Backdate(registry());
+          writer.join();
+        });
+        EXPECT_EQ(status, PLAT_ERROR_SUCCESS) << Detail();
+        EXPECT_EQ(ReadRegistry(), theirs + "\n[C]\n");
+      },
+      &why);
+  unsetenv("VELMORA_TEST_STORE_SETTLE_MS");
+  if (!ran) GTEST_SKIP() << why;
+}
+
+// A file whose size is no count of its bytes (a /proc file says 0, a sysfs
+// file 4096 and holds a few) named as the store is read to its end: refused
+// as a store that does not parse, at its first line, not as one that keeps
+// changing.
+TEST_F(RegistryTest, AFileWhoseSizeIsNoCountOfItsBytesIsReadToItsEnd) {
+  std::vector<std::string> files;
+  struct stat st;
+  if (stat("/proc/version", &st) == 0 && st.st_size == 0) files.push_back("/proc/version");
+  if (const std::string sysfs = SysfsFileLargerThanItsBytes(); !sysfs.empty())
+    files.push_back(sysfs);
+  if (files.empty()) GTEST_SKIP() << "no /proc file of no size, nor a sysfs file, here";
+  for (const std::string& path : files) {
+    std::string text, why;
+    EXPECT_EQ(PlatFileReadAll(path.c_str(), PLAT_REG_FILE_MAX, &text, &why), 0) << path << why;
+    EXPECT_EQ(text, ReadTextFile(path));
+    EXPECT_FALSE(text.empty()) << path;
+    setenv("VELMORA_REGISTRY", path.c_str(), 1);
+    PlatRegKey* key = nullptr;
+    EXPECT_EQ(PlatRegOpenKey(PLAT_HKEY_LOCAL_MACHINE, "K", PLAT_KEY_READ, &key), PLAT_ERROR_BADDB);
+    EXPECT_EQ(Detail().rfind(path + ":1: expected a [key] line", 0), 0u) << Detail();
+  }
 }
 
 // The names in directory, sorted, but for those given.

@@ -1,43 +1,20 @@
 #include "tests/support/netns.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <thread>
 
+#include "tests/support/command.h"
+
 namespace {
 
 // Runs `ip` with the arguments in the calling thread's namespace.
 bool Ip(std::vector<std::string> args, std::string* why) {
-  std::string line = "ip";
-  for (const std::string& a : args)
-    line += " " + a;
-  std::vector<char*> argv{const_cast<char*>("ip")};
-  for (std::string& a : args)
-    argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execvp("ip", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) {
-    *why = "cannot run '" + line + "': " + strerror(errno);
-    return false;
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  *why = WIFEXITED(status) && WEXITSTATUS(status) == 127 ? "no program 'ip' to run '" + line + "'"
-                                                         : "'" + line + "' failed";
-  return false;
+  args.insert(args.begin(), "ip");
+  return RunCommand(std::move(args), why);
 }
 
 }  // namespace

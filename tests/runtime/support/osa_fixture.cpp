@@ -23,6 +23,7 @@ void OsaTest::TearDown() {
     OsaTerm();
   PlatSetTickCountFn(nullptr);
   PlatSetProcessIdFn(nullptr);
+  PlatSetRealTimeFn(nullptr);
   PlatSetPlatformCheckFn(nullptr);
   PlatSetFileReadHook(nullptr);
   unsetenv("VELMORA_REGISTRY");
