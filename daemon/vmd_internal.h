@@ -51,10 +51,6 @@ struct VmdServer {
   VmdFrameLog frames;
 };
 
-// A log line (vmd_log.cpp), never written under a lock that is taken last
-// and alone.
-void VmdLog(VmdServer* server, const char* fmt, ...) PLAT_REQUIRES(!g_plat_leaf);
-
 // Counts a frame, and keeps it in the frame log when the configuration
 // asks for it (vmd_frame_log.cpp).
 void VmdRecordFrame(VmdServer* server, VmdConn* conn, bool inbound,
