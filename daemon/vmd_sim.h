@@ -52,7 +52,8 @@ VmdDeviceSwitches VmdSwitchesOf(VmdServer* server, const VmdDevice& device)
 // every instance. False for parameters that are not a Who-Is.
 bool VmdWhoIsRange(std::span<const uint8_t> request, uint32_t* low, uint32_t* high);
 
-// The network (vmd_network.cpp); VmdWithPorts is vmd_internal.h's.
+// The network (vmd_network.cpp; VmdWithPorts, a template over the server,
+// is in vmd_internal.h).
 // Counts packets between the daemon and a device: `to_device` the requests
 // it forwards (and broadcasts that reach the device), else the device's
 // answers; on the daemon's port to the device and on the device's own.
