@@ -417,8 +417,10 @@ void HandleNpdu(VmdServer* s, size_t at, const VmdBipAddress& from, std::span<co
   if (type > kAbortType) Drop(s, from, "not an APDU type");
 }
 
-// The BBMD's tables are those of the site's first port, when it is one.
-bool WithBbmd(VmdServer* s, const std::function<void(VmdPort&)>& f) PLAT_REQUIRES(!g_plat_leaf) {
+// The BBMD's tables are those of the site's first port, when it is one. A
+// template, as VmdWithPorts is, so that the analysis follows `f`.
+template <typename F>
+bool WithBbmd(VmdServer* s, F f) PLAT_REQUIRES(!g_plat_leaf) {
   bool bbmd = false;
   VmdWithPorts(s, nullptr, [&](std::vector<VmdPortLive>& ports) {
     if (ports.empty() || !VmdPortIsBip(ports[0].port) || !ports[0].port.bbmd) return;

@@ -87,8 +87,10 @@ uint16_t VmdBipPort(const VmdServer* server);
 uint16_t VmdBipDevicePort(const VmdServer* server, uint32_t instance);
 
 // ---- log -----------------------------------------------------------------
-// Writes a time-stamped line to the log (file or stderr) and keeps it.
-void VmdLog(VmdServer* server, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Writes a time-stamped line to the log (file or stderr) and keeps it;
+// never under a lock that is taken last and alone.
+void VmdLog(VmdServer* server, const char* fmt, ...) PLAT_REQUIRES(!g_plat_leaf)
+    __attribute__((format(printf, 2, 3)));
 std::vector<std::string> VmdLogLines(VmdServer* server) PLAT_REQUIRES(!g_plat_leaf);
 bool VmdWaitLog(VmdServer* server, const std::string& fragment, int timeout_ms)
     PLAT_REQUIRES(!g_plat_leaf);

@@ -51,9 +51,21 @@ struct VmdServer {
   VmdFrameLog frames;
 };
 
-// A log line (vmd_log.cpp), never written under a lock that is taken last
-// and alone.
-void VmdLog(VmdServer* server, const char* fmt, ...) PLAT_REQUIRES(!g_plat_leaf);
+// The ports of the daemon (no device) or of a simulated device, made on
+// first use (vmd_network.cpp).
+std::vector<VmdPortLive>& VmdPortsLocked(VmdServer* server, const VmdDevice* device)
+    PLAT_REQUIRES(server->sim.mu);
+// Runs `f` on those ports under the simulated site's lock, which is taken
+// last and alone: `f` takes no lock and calls nothing that does. A
+// template, so that the analysis follows `f`'s calls and refuses one
+// declared PLAT_REQUIRES(!g_plat_leaf). It does not follow a call through a
+// function pointer, a std::function or a virtual function: `f` is a lambda
+// that makes none.
+template <typename F>
+void VmdWithPorts(VmdServer* server, const VmdDevice* device, F f) PLAT_REQUIRES(!g_plat_leaf) {
+  PlatMutexGuard lock(server->sim.mu);
+  f(VmdPortsLocked(server, device));
+}
 
 // Counts a frame, and keeps it in the frame log when the configuration
 // asks for it (vmd_frame_log.cpp).

@@ -18,11 +18,9 @@ void Ready(VmdServer* s) PLAT_REQUIRES(s->sim.mu) {
 
 }  // namespace
 
-void VmdWithPorts(VmdServer* s, const VmdDevice* d,
-                  const std::function<void(std::vector<VmdPortLive>&)>& f) {
-  PlatMutexGuard lock(s->sim.mu);
+std::vector<VmdPortLive>& VmdPortsLocked(VmdServer* s, const VmdDevice* d) {
   Ready(s);
-  f(d ? s->sim.devices[d->instance].ports : s->sim.ports);
+  return d ? s->sim.devices[d->instance].ports : s->sim.ports;
 }
 
 void VmdCountPackets(VmdServer* s, const VmdDevice& d, bool to_device) {

@@ -5,7 +5,6 @@
 // Lock order: `VmdSimSite::mu` is taken last and alone.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -54,11 +53,8 @@ VmdDeviceSwitches VmdSwitchesOf(VmdServer* server, const VmdDevice& device)
 // every instance. False for parameters that are not a Who-Is.
 bool VmdWhoIsRange(std::span<const uint8_t> request, uint32_t* low, uint32_t* high);
 
-// The network (vmd_network.cpp). Runs `f` on the ports of the daemon (no
-// device) or of a simulated device, under the simulated site's lock.
-void VmdWithPorts(VmdServer* server, const VmdDevice* device,
-                  const std::function<void(std::vector<VmdPortLive>&)>& f)
-    PLAT_REQUIRES(!g_plat_leaf);
+// The network (vmd_network.cpp; VmdWithPorts, a template over the server,
+// is in vmd_internal.h).
 // Counts packets between the daemon and a device: `to_device` the requests
 // it forwards (and broadcasts that reach the device), else the device's
 // answers; on the daemon's port to the device and on the device's own.

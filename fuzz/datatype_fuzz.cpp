@@ -10,21 +10,25 @@
 // takes is decoded into a block of exactly its decoded size (one value, or
 // with bit 1 a list through the list codec), which must be used whole, then
 // encoded, decoded and encoded again: the two encodings are the same, and
-// the checker takes them. Where the octets are in their one canonical form
-// and the record holds all they say, the first encoding is the octets
-// themselves. Mode bit 0 set: the octets go straight to the decoder of a
-// constructed datatype or of the request form, whose reads must stay inside
-// them and whose writes inside the block its decoded-size function asked
-// for; the record is then encoded, which must not fault either. Every block
-// is exactly its size, so the address sanitizer's red zones about it catch
-// a step past it. Every decoded value is also written as text, into a room
-// that holds it and into rooms that do not: nothing is written past the
-// room, and the text either fits whole or is not written at all.
+// the checker takes them. The first encoding has the octets' elements, tag
+// for tag, so that an element the decoder drops is seen whatever the octets
+// around it, and each element in its one canonical form, which the record
+// holds whole, is the same octets. Mode bit 0 set: the octets go straight
+// to the decoder of a constructed datatype or of the request form, whose
+// reads must stay inside them and whose writes inside the block its
+// decoded-size function asked for; the record is then encoded, which must
+// not fault either. Every block is exactly its size, so the address
+// sanitizer's red zones about it catch a step past it. Every decoded value
+// is also written as text, into a room that holds it and into rooms that do
+// not: nothing is written past the room, and the text either fits whole or
+// is not written at all.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "bacnet/asn_check.h"
@@ -178,52 +182,80 @@ bool ContextCanonical(const uint8_t* v, uint32_t length, uint8_t kinds) {
          (!(kinds & kContextWeekNDay) || WeekNDayHeld(v, length));
 }
 
-// Whether checker-accepted octets are the one encoding of what they say:
-// every tag number and length in its shortest header, and every primitive's
-// contents in their shortest form and wholly held by a record. Beyond what
-// these rules leave out, the checker bounds what a record keeps in fewer
-// bits (a network number, a MAC, a priority), and an encoder refuses what
-// its record holds but the octets cannot carry back (a sequence number
-// above 65535, a priority value of another type): so the first encoding of
-// canonical octets is the octets, for every row.
-bool Canonical(const uint8_t* p, uint32_t n, uint8_t contextKinds) {
-  uint32_t at = 0;
-  while (at < n) {
+// One element of an encoding: its tag, its octets, and whether they are
+// the one encoding of what they say: tag number and length in their
+// shortest header, contents in their shortest form and wholly held by a
+// record. Beyond what these rules leave out, the checker bounds what a
+// record keeps in fewer bits (a network number, a MAC, a priority), and an
+// encoder refuses what its record holds but the octets cannot carry back
+// (a sequence number above 65535, a priority value of another type): so a
+// canonical element of checked octets comes back from the first encoding
+// as it was, for every row, whatever the elements around it.
+struct Element {
+  uint32_t tag;  // number << 3 | class bit | lvt of an opening or closing tag
+  std::span<const uint8_t> octets;
+  bool canonical;
+};
+
+// The elements of well-formed octets (those the checker took, and those an
+// encoder wrote), in order.
+std::vector<Element> Elements(std::span<const uint8_t> p, uint8_t contextKinds) {
+  std::vector<Element> elements;
+  size_t at = 0;
+  while (at < p.size()) {
     const uint8_t first = p[at];
     const bool context = (first & 0x08) != 0;
+    const uint32_t lvt = first & 0x07;
     uint32_t number = first >> 4;
-    uint32_t header = 1;
+    size_t header = 1;
+    bool canonical = true;
     if (number == 15) {
-      if (n - at < 2 || p[at + 1] < 15) return false;
+      Require(p.size() - at >= 2);
       number = p[at + 1];
+      canonical = number >= 15;
       header = 2;
     }
-    const uint32_t lvt = first & 0x07;
-    if ((context && lvt >= 6) || (!context && number <= 1)) {  // no contents
-      at += header;
-      continue;
+    const bool bounds = context && lvt >= 6;
+    uint32_t length = 0;
+    if (!bounds && (context || number > 1)) {  // with contents
+      length = lvt;
+      if (lvt == 5) {
+        Require(p.size() - at > header);
+        const uint8_t e = p[at + header];
+        const size_t extra = e < 254 ? 0 : e == 254 ? 2 : 4;
+        Require(p.size() - at >= header + 1 + extra);
+        const uint8_t* x = p.data() + at + header + 1;
+        length = e < 254 ? e : e == 254 ? AsnGetU16(x) : AsnGetU32(x);
+        const size_t shortest = length < 5 ? 0 : length < 254 ? 1 : length < 65536 ? 3 : 5;
+        canonical = canonical && 1 + extra == shortest;
+        header += 1 + extra;
+      }
+      Require(p.size() - at - header >= length);
+      const uint8_t* v = p.data() + at + header;
+      canonical = canonical && (context ? ContextCanonical(v, length, contextKinds)
+                                        : ApplicationCanonical(number, v, length));
     }
-    uint32_t length = lvt;
-    if (lvt == 5) {
-      if (n - at < header + 1) return false;
-      const uint8_t e = p[at + header];
-      const uint32_t extra = e < 254 ? 0 : e == 254 ? 2 : 4;
-      if (n - at < header + 1 + extra) return false;
-      length = e < 254    ? e
-               : e == 254 ? AsnGetU16(p + at + header + 1)
-                          : AsnGetU32(p + at + header + 1);
-      const uint32_t shortest = length < 5 ? 0 : length < 254 ? 1 : length < 65536 ? 3 : 5;
-      if (1 + extra != shortest) return false;
-      header += 1 + extra;
-    }
-    if (n - at - header < length) return false;
-    const uint8_t* v = p + at + header;
-    if (!(context ? ContextCanonical(v, length, contextKinds)
-                  : ApplicationCanonical(number, v, length)))
-      return false;
+    elements.push_back({number << 3 | (first & 0x08) | (bounds ? lvt : 0),
+                        p.subspan(at, header + length), canonical});
     at += header + length;
   }
-  return true;
+  return elements;
+}
+
+// Checked octets and the first encoding of what was decoded from them: the
+// same elements, tag for tag, so that the decoder dropped and the encoder
+// added none, and each canonical one the same octets.
+void RequireKept(std::span<const uint8_t> octets, std::span<const uint8_t> encoded,
+                 uint8_t contextKinds) {
+  const std::vector<Element> in = Elements(octets, contextKinds);
+  const std::vector<Element> out = Elements(encoded, contextKinds);
+  Require(in.size() == out.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    Require(in[i].tag == out[i].tag);
+    if (in[i].canonical)
+      Require(std::equal(in[i].octets.begin(), in[i].octets.end(), out[i].octets.begin(),
+                         out[i].octets.end()));
+  }
 }
 
 // Blocks of exactly the size asked for.
@@ -337,7 +369,7 @@ void CheckedOne(const AsnDatatype* row, const Bytes& value, uint16_t schema) {
 
   Bytes first;
   if (EncodeValue(&d.value, &first) != ASN_OK) return;  // a value the encoder refuses
-  if (Canonical(value.data(), n, ContextKindsOf(row->code))) Require(first == value);
+  RequireKept(value, first, ContextKindsOf(row->code));
   Require(Accepted(first.data(), uint32_t(first.size()), schema, false) == first.size());
   Decoded again = DecodeOne(row, first.data(), uint32_t(first.size()), 0x5A);
   Require(again.stop == first.data() + first.size() && again.exact);
@@ -357,7 +389,7 @@ void CheckedList(const AsnDatatype* row, const Bytes& values) {
   Written(&v);
   Bytes first;
   if (EncodeValue(&v, &first) == ASN_OK) {
-    if (Canonical(values.data(), n, ContextKindsOf(row->code))) Require(first == values);
+    RequireKept(values, first, ContextKindsOf(row->code));
     ExactAllocator b{{&kExactOps}, {}};
     VelmoraAnyValue w = {ASN_TYPE_NONE, nullptr, 0, 0};
     Require(AsnDecodeValueList(row, first.data(), uint32_t(first.size()), &w, &b.base) == ASN_OK);
@@ -425,7 +457,7 @@ void CheckedRequest(const Bytes& octets) {
   Bytes first;
   if (EncodeRequest(d.request, &first) != ASN_OK) return;  // a value the encoder refuses
   Require(Notification(first));
-  if (Canonical(octets.data(), n, kContextAny)) Require(first == octets);
+  RequireKept(octets, first, kContextAny);
   DecodedRequest again = DecodeRequest(first.data(), uint32_t(first.size()), 0x5A);
   Require(again.stop == first.data() + first.size() && again.exact);
   Bytes second;

@@ -25,6 +25,15 @@ PlatMutex g_initLock;
 std::atomic<HandleTable*> g_table{nullptr};
 std::atomic<bool> g_ready{false};
 
+}  // namespace
+
+// What takes the table's lock. Only this file can hold it, and its headers
+// cannot name it: the rule is declared here, ahead of every caller.
+bool IoctlModuleInit() PLAT_REQUIRES(!g_initLock);
+VelmoraIoctlHandle VelmoraIoctlCreate() PLAT_REQUIRES(!g_initLock);
+
+namespace {
+
 void RequestFree(void* object) {
   auto* r = static_cast<IoctlRequest*>(object);
   PduDescFree(&r->request.pdu);
@@ -75,7 +84,7 @@ bool StateMatches(uint32_t state, uint32_t wanted, IoctlMatch match) {
 
 }  // namespace
 
-bool IoctlModuleInit() PLAT_REQUIRES(!g_initLock) {
+bool IoctlModuleInit() {
   PlatMutexGuard guard(g_initLock);
   if (g_ready) return true;
   HandleTable* table = HandleTableCreate(kTableHint, RequestFree);
@@ -166,7 +175,7 @@ bool IoctlErrorPair(const uint8_t* data, uint32_t length, uint32_t* errorClass,
          TagCursorReadU32(&c, TAG_ENUMERATED, errorCode);
 }
 
-VelmoraIoctlHandle VelmoraIoctlCreate() PLAT_REQUIRES(!g_initLock) {
+VelmoraIoctlHandle VelmoraIoctlCreate() {
   ApilCall call;
   if (!call || !IoctlModuleInit()) return 0;
   IoctlRequest* r = IoctlRequestNew(IOCTL_STATE_BUILT);

@@ -30,7 +30,16 @@ constexpr size_t kMaxText = OSA_LOG_LINE_SIZE - 2;
 
 }  // namespace
 
-void OsaLogV(int level, const char* format, va_list args) PLAT_REQUIRES(!g_log_lock) {
+// What takes the log's lock. Only this file can hold it, and its headers
+// cannot name it: the rule is declared here, ahead of every caller.
+void OsaLogV(int level, const char* format, va_list args) PLAT_REQUIRES(!g_log_lock);
+void OsaLog(int level, const char* format, ...) PLAT_REQUIRES(!g_log_lock);
+void OsaLogRegistryDetail(void) PLAT_REQUIRES(!g_log_lock);
+void OsaLogStoreError(int32_t status) PLAT_REQUIRES(!g_log_lock);
+bool OsaLogOpen(void) PLAT_REQUIRES(!g_log_lock);
+bool OsaLogClose(void) PLAT_REQUIRES(!g_log_lock);
+
+void OsaLogV(int level, const char* format, va_list args) {
   if (level == OSA_LOG_DEBUG) return;
   const char* text = (level >= OSA_LOG_EMERGENCY && level < OSA_LOG_DEBUG) ? kLevelText[level] : "";
   PlatMutexGuard guard(g_log_lock);
@@ -59,24 +68,24 @@ void OsaLogV(int level, const char* format, va_list args) PLAT_REQUIRES(!g_log_l
   }
 }
 
-void OsaLog(int level, const char* format, ...) PLAT_REQUIRES(!g_log_lock) {
+void OsaLog(int level, const char* format, ...) {
   va_list args;
   va_start(args, format);
   OsaLogV(level, format, args);
   va_end(args);
 }
 
-void OsaLogRegistryDetail(void) PLAT_REQUIRES(!g_log_lock) {
+void OsaLogRegistryDetail(void) {
   char detail[512];
   if (PlatRegErrorDetail(detail, sizeof detail) > 0) OsaLog(OSA_LOG_ERROR, "Registry: %s", detail);
 }
 
-void OsaLogStoreError(int32_t status) PLAT_REQUIRES(!g_log_lock) {
+void OsaLogStoreError(int32_t status) {
   OsaLog(OSA_LOG_ERROR, "Can't read the configuration store. error = %" PRId32, status);
   OsaLogRegistryDetail();
 }
 
-bool OsaLogOpen(void) PLAT_REQUIRES(!g_log_lock) {
+bool OsaLogOpen(void) {
   char name[OSA_LOG_LINE_SIZE];
   uint32_t size = sizeof name;
   uint32_t type = PLAT_REG_NONE;
@@ -134,7 +143,7 @@ bool OsaLogOpen(void) PLAT_REQUIRES(!g_log_lock) {
   return true;
 }
 
-bool OsaLogClose(void) PLAT_REQUIRES(!g_log_lock) {
+bool OsaLogClose(void) {
   PlatMutexGuard guard(g_log_lock);
   PlatAppendFileClose(g_log_file);
   g_log_file = nullptr;

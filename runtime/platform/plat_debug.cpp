@@ -28,6 +28,16 @@ void StderrSink(void*, const char* text) { WriteStderr(text, strlen(text)); }
 PlatMutex g_sink_lock;
 PlatDebugSink g_sink = StderrSink;
 void* g_sink_context = nullptr;
+
+}  // namespace
+
+// What takes the sink's lock. Only this file can hold it, and plat_debug.h
+// cannot name it: the rule is declared here, ahead of every caller.
+void PlatDebugOutput(const char* text) PLAT_REQUIRES(!g_sink_lock);
+void PlatSetDebugSink(PlatDebugSink sink, void* context) PLAT_REQUIRES(!g_sink_lock);
+
+namespace {
+
 std::atomic<PlatCheckFn> g_check_fn{nullptr};
 
 bool IsLinux() {
@@ -37,14 +47,14 @@ bool IsLinux() {
 
 }  // namespace
 
-void PlatDebugOutput(const char* text) PLAT_REQUIRES(!g_sink_lock) {
+void PlatDebugOutput(const char* text) {
   if (!text) return;
   // The sink runs under the lock: a sink being replaced is never still in use.
   PlatMutexGuard guard(g_sink_lock);
   g_sink(g_sink_context, text);
 }
 
-void PlatSetDebugSink(PlatDebugSink sink, void* context) PLAT_REQUIRES(!g_sink_lock) {
+void PlatSetDebugSink(PlatDebugSink sink, void* context) {
   PlatMutexGuard guard(g_sink_lock);
   g_sink = sink ? sink : StderrSink;
   g_sink_context = sink ? context : nullptr;

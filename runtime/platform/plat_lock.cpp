@@ -83,6 +83,15 @@ struct PlatNamedMutex {
 namespace {
 
 PlatMutex g_names_lock;
+
+}  // namespace
+
+// What takes the names' lock. Only this file can hold it, and plat_lock.h
+// cannot name it: the rule is declared here, ahead of every caller.
+PlatNamedMutex* PlatNamedMutexOpen(const char* name) PLAT_REQUIRES(!g_names_lock);
+
+namespace {
+
 // States are kept for the process's life: names are a small, fixed set.
 std::map<std::string, NamedMutexState*>& Names() {
   static auto* names = new std::map<std::string, NamedMutexState*>();
@@ -100,7 +109,7 @@ std::string LockFileName(const char* name) {
 
 }  // namespace
 
-PlatNamedMutex* PlatNamedMutexOpen(const char* name) PLAT_REQUIRES(!g_names_lock) {
+PlatNamedMutex* PlatNamedMutexOpen(const char* name) {
   if (!name || !*name) return nullptr;
   char dir[512];
   if (PlatRuntimeDir(dir, sizeof dir) == 0) return nullptr;
