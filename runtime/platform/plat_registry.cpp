@@ -58,6 +58,35 @@ std::shared_ptr<const Snapshot> g_snapshot PLAT_GUARDED_BY(g_snapshot_lock);
 PlatFileStamp g_snapshot_stamp PLAT_GUARDED_BY(g_snapshot_lock){};
 std::atomic<uint64_t> g_parses{0};
 
+}  // namespace
+
+// What takes the store's locks. Only this file can hold them, and the
+// header cannot name them: the rules are declared here, ahead of every
+// caller.
+PlatRegStatus PlatRegOpenKey(PlatRegKey* parent, const char* subkey, uint32_t access,
+                             PlatRegKey** result) PLAT_REQUIRES(!g_snapshot_lock);
+PlatRegStatus PlatRegCreateKey(PlatRegKey* parent, const char* subkey, uint32_t access,
+                               PlatRegKey** result, bool* created)
+    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock);
+PlatRegStatus PlatRegQueryValue(PlatRegKey* key, const char* name, uint32_t* type, void* data,
+                                uint32_t* size) PLAT_REQUIRES(!g_snapshot_lock);
+PlatRegStatus PlatRegSetValue(PlatRegKey* key, const char* name, uint32_t type, const void* data,
+                              uint32_t size) PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock);
+PlatRegStatus PlatRegDeleteValue(PlatRegKey* key, const char* name)
+    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock);
+PlatRegStatus PlatRegDeleteKey(PlatRegKey* parent, const char* subkey)
+    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock);
+PlatRegStatus PlatRegEnumValue(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size,
+                               uint32_t* type, void* data, uint32_t* data_size)
+    PLAT_REQUIRES(!g_snapshot_lock);
+PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size)
+    PLAT_REQUIRES(!g_snapshot_lock);
+size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t room)
+    PLAT_REQUIRES(!g_snapshot_lock);
+PlatRegStatus PlatRegReadAhead(void) PLAT_REQUIRES(!g_snapshot_lock);
+
+namespace {
+
 // A store that reads as empty, cannot be parsed or ends in a line cut short
 // (no line end) while its file changed less than this ago is not believed
 // at once: another program may be rewriting it in place (truncating it,
@@ -475,7 +504,7 @@ PlatRegStatus CopyName(std::string_view name, char* out, uint32_t* size) {
 }  // namespace
 
 PlatRegStatus PlatRegOpenKey(PlatRegKey* parent, const char* subkey, uint32_t access,
-                             PlatRegKey** result) PLAT_REQUIRES(!g_snapshot_lock) {
+                             PlatRegKey** result) {
   if (!result || !subkey) return PLAT_ERROR_INVALID_PARAMETER;
   *result = nullptr;
   View view;
@@ -489,8 +518,7 @@ PlatRegStatus PlatRegOpenKey(PlatRegKey* parent, const char* subkey, uint32_t ac
 }
 
 PlatRegStatus PlatRegCreateKey(PlatRegKey* parent, const char* subkey, uint32_t access,
-                               PlatRegKey** result, bool* created)
-    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
+                               PlatRegKey** result, bool* created) {
   if (!result || !subkey) return PLAT_ERROR_INVALID_PARAMETER;
   *result = nullptr;
   const std::vector<std::string> sub = SplitPath(subkey);
@@ -537,7 +565,7 @@ PlatRegStatus PlatRegCloseKey(PlatRegKey* key) {
 }
 
 PlatRegStatus PlatRegQueryValue(PlatRegKey* key, const char* name, uint32_t* type, void* data,
-                                uint32_t* size) PLAT_REQUIRES(!g_snapshot_lock) {
+                                uint32_t* size) {
   if (!name) return PLAT_ERROR_INVALID_PARAMETER;
   View view;
   const PlatRegStatus status = LocateFor(key, PLAT_KEY_QUERY_VALUE, &view);
@@ -549,7 +577,7 @@ PlatRegStatus PlatRegQueryValue(PlatRegKey* key, const char* name, uint32_t* typ
 }
 
 PlatRegStatus PlatRegSetValue(PlatRegKey* key, const char* name, uint32_t type, const void* data,
-                              uint32_t size) PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
+                              uint32_t size) {
   if (!name || !RegValueNameValid(name) || (!data && size > 0)) return PLAT_ERROR_INVALID_PARAMETER;
   // The root, however opened, holds keys only: the file has no place for its values.
   if (key && (key->path.empty() || !(key->access & PLAT_KEY_SET_VALUE)))
@@ -568,8 +596,7 @@ PlatRegStatus PlatRegSetValue(PlatRegKey* key, const char* name, uint32_t type, 
   });
 }
 
-PlatRegStatus PlatRegDeleteValue(PlatRegKey* key, const char* name)
-    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
+PlatRegStatus PlatRegDeleteValue(PlatRegKey* key, const char* name) {
   if (!name) return PLAT_ERROR_INVALID_PARAMETER;
   if (key && !(key->access & PLAT_KEY_SET_VALUE)) return PLAT_ERROR_ACCESS_DENIED;
   return Modify(key, [&](RegTree*, RegTree* node, bool* changed) {
@@ -584,8 +611,7 @@ PlatRegStatus PlatRegDeleteValue(PlatRegKey* key, const char* name)
   });
 }
 
-PlatRegStatus PlatRegDeleteKey(PlatRegKey* parent, const char* subkey)
-    PLAT_REQUIRES(!g_write_lock, !g_snapshot_lock) {
+PlatRegStatus PlatRegDeleteKey(PlatRegKey* parent, const char* subkey) {
   if (!subkey) return PLAT_ERROR_INVALID_PARAMETER;
   const std::vector<std::string> sub = SplitPath(subkey);
   if (sub.empty()) return PLAT_ERROR_INVALID_PARAMETER;
@@ -605,8 +631,7 @@ PlatRegStatus PlatRegDeleteKey(PlatRegKey* parent, const char* subkey)
 }
 
 PlatRegStatus PlatRegEnumValue(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size,
-                               uint32_t* type, void* data, uint32_t* data_size)
-    PLAT_REQUIRES(!g_snapshot_lock) {
+                               uint32_t* type, void* data, uint32_t* data_size) {
   View view;
   PlatRegStatus status = LocateFor(key, PLAT_KEY_QUERY_VALUE, &view);
   if (status != PLAT_ERROR_SUCCESS) return status;
@@ -619,8 +644,7 @@ PlatRegStatus PlatRegEnumValue(PlatRegKey* key, uint32_t index, char* name, uint
   return CopyOut(RegStoreText(view.store(), v.data), data, data_size);
 }
 
-PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size)
-    PLAT_REQUIRES(!g_snapshot_lock) {
+PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32_t* name_size) {
   View view;
   const PlatRegStatus status = LocateFor(key, PLAT_KEY_ENUMERATE_SUB_KEYS, &view);
   if (status != PLAT_ERROR_SUCCESS) return status;
@@ -630,8 +654,7 @@ PlatRegStatus PlatRegEnumKey(PlatRegKey* key, uint32_t index, char* name, uint32
   return CopyName(RegStoreText(view.store(), sub.name), name, name_size);
 }
 
-size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t room)
-    PLAT_REQUIRES(!g_snapshot_lock) {
+size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t room) {
   View view;
   std::string file;
   if (!name || !buffer || Locate(key, &view, &file) != PLAT_ERROR_SUCCESS) return 0;
@@ -643,7 +666,7 @@ size_t PlatRegValuePlace(PlatRegKey* key, const char* name, char* buffer, size_t
   return place.size();
 }
 
-PlatRegStatus PlatRegReadAhead(void) PLAT_REQUIRES(!g_snapshot_lock) {
+PlatRegStatus PlatRegReadAhead(void) {
   t_detail.clear();
   std::shared_ptr<const Snapshot> snapshot;
   return LoadSnapshot(ResolvePath(), &snapshot);
