@@ -39,6 +39,9 @@ constexpr AsnSchemaType Text(int set) {
               &kCharsets[set]);
 }
 
+// An array index that the records hold as one and the encoders write back:
+// all ones is the records' "no index", and the encoders take an index as a
+// signed number, refusing one above 31 bits.
 constexpr uint32_t kRangeIndex[2] = {0, 0x7FFFFFFF};
 constexpr uint32_t kRangePriority[2] = {1, 16};
 constexpr uint32_t kRangeOneToSix[2] = {1, 6};
@@ -97,9 +100,9 @@ constexpr E kScale[] = {{AsnRowReal, 0, 0}, {AsnRowSigned, 1, 0}};
 //   propertyIdentifier [2], propertyArrayIndex [3] OPTIONAL, propertyValue [4], priority [5]
 //   OPTIONAL, postDelay [6] OPTIONAL, quitOnFailure [7], writeSuccessful [8] }
 constexpr E kActionCommand[] = {
-    {AsnRowObjectId, 0, Opt}, {AsnRowObjectId, 1, 0}, {AsnRowPropertyId, 2, 0},
-    {AsnRowUnsigned, 3, Opt}, {AsnRowAnyValue, 4, 0}, {AsnRowPriority, 5, Opt},
-    {AsnRowUnsigned, 6, Opt}, {AsnRowBoolean, 7, 0},  {AsnRowBoolean, 8, 0}};
+    {AsnRowObjectId, 0, Opt},   {AsnRowObjectId, 1, 0}, {AsnRowPropertyId, 2, 0},
+    {AsnRowArrayIndex, 3, Opt}, {AsnRowAnyValue, 4, 0}, {AsnRowPriority, 5, Opt},
+    {AsnRowUnsigned, 6, Opt},   {AsnRowBoolean, 7, 0},  {AsnRowBoolean, 8, 0}};
 // BACnetActionList ::= SEQUENCE { action [0] SEQUENCE OF BACnetActionCommand }
 constexpr E kActionList[] = {{AsnRowActionCommand, 0, Of}};
 // BACnetAddressBinding ::= SEQUENCE { deviceObjectIdentifier, deviceAddress BACnetAddress }
@@ -113,29 +116,29 @@ constexpr E kDestination[] = {{AsnRowDaysOfWeek, -1, 0},    {AsnRowTime, -1, 0},
                               {AsnRowUnsigned32, -1, 0},    {AsnRowBoolean, -1, 0},
                               {AsnRowTransitionBits, -1, 0}};
 // BACnetPropertyReference ::= SEQUENCE { propertyIdentifier [0], propertyArrayIndex [1] OPTIONAL }
-constexpr E kPropertyReference[] = {{AsnRowPropertyId, 0, 0}, {AsnRowUnsigned, 1, Opt}};
+constexpr E kPropertyReference[] = {{AsnRowPropertyId, 0, 0}, {AsnRowArrayIndex, 1, Opt}};
 // BACnetPropertyValue ::= SEQUENCE { propertyIdentifier [0], propertyArrayIndex [1] OPTIONAL,
 //   value [2], priority [3] OPTIONAL }
 constexpr E kPropertyValue[] = {{AsnRowPropertyId, 0, 0},
-                                {AsnRowUnsigned, 1, Opt},
+                                {AsnRowArrayIndex, 1, Opt},
                                 {AsnRowAnyValue, 2, 0},
                                 {AsnRowValuePriority, 3, Opt}};
 // BACnetDeviceObjectPropertyReference ::= SEQUENCE { objectIdentifier [0], propertyIdentifier [1],
 //   propertyArrayIndex [2] OPTIONAL, deviceIdentifier [3] OPTIONAL }
 constexpr E kDevObjPropRef[] = {{AsnRowObjectId, 0, 0},
                                 {AsnRowPropertyId, 1, 0},
-                                {AsnRowUnsigned, 2, Opt},
+                                {AsnRowArrayIndex, 2, Opt},
                                 {AsnRowDevice, 3, Opt}};
 // BACnetObjectPropertyReference ::= SEQUENCE { objectIdentifier [0], propertyIdentifier [1],
 //   propertyArrayIndex [2] OPTIONAL }
 constexpr E kObjPropRef[] = {
-    {AsnRowObjectId, 0, 0}, {AsnRowPropertyId, 1, 0}, {AsnRowUnsigned, 2, Opt}};
+    {AsnRowObjectId, 0, 0}, {AsnRowPropertyId, 1, 0}, {AsnRowArrayIndex, 2, Opt}};
 // BACnetDeviceObjectPropertyValue ::= SEQUENCE { deviceIdentifier [0], objectIdentifier [1],
 //   propertyIdentifier [2], arrayIndex [3] OPTIONAL, value [4] }
 constexpr E kDevObjPropValue[] = {{AsnRowDevice, 0, 0},
                                   {AsnRowObjectId, 1, 0},
                                   {AsnRowPropertyId, 2, 0},
-                                  {AsnRowUnsigned, 3, Opt},
+                                  {AsnRowArrayIndex, 3, Opt},
                                   {AsnRowAnyValue, 4, 0}};
 // BACnetPropertyStates ::= CHOICE { boolean-value [0], binary-value [1], event-type [2], polarity
 // [3],
@@ -279,7 +282,7 @@ constexpr E kTimeStamp[] = {{AsnRowTime, 0, 0}, {AsnRowUnsigned, 1, 0}, {AsnRowD
 // ReadAccessResult listOfResults item ::= SEQUENCE { propertyIdentifier [2],
 //   propertyArrayIndex [3] OPTIONAL, readResult }
 constexpr E kReadResultItem[] = {
-    {AsnRowPropertyId, 2, 0}, {AsnRowUnsigned, 3, Opt}, {AsnRowReadResult, -1, 0}};
+    {AsnRowPropertyId, 2, 0}, {AsnRowArrayIndex, 3, Opt}, {AsnRowReadResult, -1, 0}};
 // readResult ::= CHOICE { propertyValue [4], propertyAccessError [5] Error }
 constexpr E kReadResult[] = {{AsnRowAnyValue, 4, 0}, {AsnRowError, 5, 0}};
 // ReadAccessResult ::= SEQUENCE { objectIdentifier [0], listOfResults [1] OPTIONAL }
@@ -418,7 +421,7 @@ constexpr E kAtomicWriteFile[] = {{AsnRowObjectId, -1, 0}, {AsnRowFileAccessData
 //   propertyIdentifier [1], propertyArrayIndex [2] OPTIONAL, listOfElements [3] }
 constexpr E kListElement[] = {{AsnRowObjectId, 0, 0},
                               {AsnRowPropertyId, 1, 0},
-                              {AsnRowUnsigned, 2, Opt},
+                              {AsnRowArrayIndex, 2, Opt},
                               {AsnRowAnyValue, 3, 0}};
 // CreateObject-Request ::= SEQUENCE { objectSpecifier [0], listOfInitialValues [1] OPTIONAL }
 constexpr E kCreateObject[] = {{AsnRowObjectSpecifier, 0, 0}, {AsnRowPropertyValue, 1, OfOpt}};
@@ -428,13 +431,13 @@ constexpr E kObjectIdentifierOnly[] = {{AsnRowObjectId, -1, 0}};
 // ReadProperty-Request ::= SEQUENCE { objectIdentifier [0], propertyIdentifier [1],
 //   propertyArrayIndex [2] OPTIONAL }
 constexpr E kReadProperty[] = {
-    {AsnRowObjectId, 0, 0}, {AsnRowPropertyId, 1, 0}, {AsnRowUnsigned, 2, Opt}};
+    {AsnRowObjectId, 0, 0}, {AsnRowPropertyId, 1, 0}, {AsnRowArrayIndex, 2, Opt}};
 // objectSelectionCriteria ::= SEQUENCE { selectionLogic [0], listOfSelectionCriteria [1] OPTIONAL }
 constexpr E kSelectionCriteria[] = {{AsnRowNotifyType, 0, 0}, {AsnRowCriterion, 1, OfOpt}};
 // selection criterion ::= SEQUENCE { propertyIdentifier [0], propertyArrayIndex [1] OPTIONAL,
 //   relationSpecifier [2], comparisonValue [3] }
 constexpr E kCriterion[] = {{AsnRowPropertyId, 0, 0},
-                            {AsnRowUnsigned, 1, Opt},
+                            {AsnRowArrayIndex, 1, Opt},
                             {AsnRowRelation, 2, 0},
                             {AsnRowAnyValue, 3, 0}};
 // ReadPropertyConditional-Request ::= SEQUENCE { objectSelectionCriteria [0],
@@ -447,7 +450,7 @@ constexpr E kReadPropertyMultiple[] = {{AsnRowReadAccessSpec, -1, OfNonEmpty}};
 //   propertyArrayIndex [2] OPTIONAL, propertyValue [3], priority [4] OPTIONAL }
 constexpr E kWriteProperty[] = {{AsnRowObjectId, 0, 0},
                                 {AsnRowPropertyId, 1, 0},
-                                {AsnRowUnsigned, 2, Opt},
+                                {AsnRowArrayIndex, 2, Opt},
                                 {AsnRowAnyValue, 3, 0},
                                 {AsnRowPriority, 4, Opt}};
 // WritePropertyMultiple-Request ::= SEQUENCE { listOfwriteAccessSpecifications SEQUENCE OF }
@@ -463,7 +466,7 @@ constexpr E kRangeByTime[] = {{AsnRowDateTime, -1, 0}, {AsnRowSigned, -1, 0}};
 //   propertyArrayIndex [2] OPTIONAL, range OPTIONAL }
 constexpr E kReadRange[] = {{AsnRowObjectId, 0, 0},
                             {AsnRowPropertyId, 1, 0},
-                            {AsnRowUnsigned, 2, Opt},
+                            {AsnRowArrayIndex, 2, Opt},
                             {AsnRowRange, -1, Opt}};
 // DeviceCommunicationControl-Request ::= SEQUENCE { timeDuration [0] OPTIONAL, enable-disable [1],
 //   password [2] OPTIONAL }
@@ -531,7 +534,7 @@ constexpr E kAtomicWriteFileAck[] = {{AsnRowFilePosition, 0, 0}, {AsnRowFilePosi
 //   propertyArrayIndex [2] OPTIONAL, propertyValue [3] }
 constexpr E kReadPropertyAck[] = {{AsnRowObjectId, 0, 0},
                                   {AsnRowPropertyId, 1, 0},
-                                  {AsnRowUnsigned, 2, Opt},
+                                  {AsnRowArrayIndex, 2, Opt},
                                   {AsnRowAnyValue, 3, 0}};
 // ReadPropertyConditional-ACK ::= SEQUENCE { listOfReadAccessResults SEQUENCE OF OPTIONAL }
 constexpr E kReadPropertyConditionalAck[] = {{AsnRowReadAccessResult, -1, OfOpt}};
@@ -540,9 +543,9 @@ constexpr E kReadPropertyMultipleAck[] = {{AsnRowReadAccessResult, -1, OfNonEmpt
 // ReadRange-ACK ::= SEQUENCE { objectIdentifier [0], propertyIdentifier [1],
 //   propertyArrayIndex [2] OPTIONAL, resultFlags [3], itemCount [4], itemData [5],
 //   firstSequenceNumber [6] OPTIONAL }
-constexpr E kReadRangeAck[] = {{AsnRowObjectId, 0, 0},    {AsnRowPropertyId, 1, 0},
-                               {AsnRowUnsigned, 2, Opt},  {AsnRowLogStatus, 3, 0},
-                               {AsnRowUnsigned, 4, 0},    {AsnRowAnyValue, 5, 0},
+constexpr E kReadRangeAck[] = {{AsnRowObjectId, 0, 0},     {AsnRowPropertyId, 1, 0},
+                               {AsnRowArrayIndex, 2, Opt}, {AsnRowLogStatus, 3, 0},
+                               {AsnRowUnsigned, 4, 0},     {AsnRowAnyValue, 5, 0},
                                {AsnRowUnsigned32, 6, Opt}};
 // ChangeList-Error, CreateObject-Error ::= SEQUENCE { errorType [0], firstFailedElementNumber [1] }
 constexpr E kChangeListError[] = {{AsnRowError, 0, 0}, {AsnRowUnsigned, 1, 0}};

@@ -16,6 +16,7 @@
   X(Unsigned32, 5)                  \
   X(Unsigned16, 6)                  \
   X(Unsigned8, 7)                   \
+  X(ArrayIndex, 8)                  \
   X(Priority, 9)                    \
   X(ValuePriority, 10)              \
   X(ConformanceClass, 11)           \

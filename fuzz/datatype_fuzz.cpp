@@ -186,11 +186,12 @@ bool ContextCanonical(const uint8_t* v, uint32_t length, uint8_t kinds) {
 // the one encoding of what they say: tag number and length in their
 // shortest header, contents in their shortest form and wholly held by a
 // record. Beyond what these rules leave out, the checker bounds what a
-// record keeps in fewer bits (a network number, a MAC, a priority), and an
-// encoder refuses what its record holds but the octets cannot carry back
-// (a sequence number above 65535, a priority value of another type): so a
-// canonical element of checked octets comes back from the first encoding
-// as it was, for every row, whatever the elements around it.
+// record keeps in fewer bits (a network number, a MAC, a priority) or as
+// its "none" (an array index of all ones), and an encoder refuses what its
+// record holds but the octets cannot carry back (a sequence number above
+// 65535, a priority value of another type): so a canonical element of
+// checked octets comes back from the first encoding as it was, for every
+// row, whatever the elements around it.
 struct Element {
   uint32_t tag;  // number << 3 | class bit | lvt of an opening or closing tag
   std::span<const uint8_t> octets;

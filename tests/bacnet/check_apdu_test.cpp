@@ -93,6 +93,16 @@ const Case kCases[] = {
     {"PropertyFiveOctets", Pdu::Confirmed, 12, "0C 02 00 00 7B 1D 05 00 00 00 00 4D", 0x60000006},
     {"ExtendedTagNumberBelow15", Pdu::Confirmed, 12, "0C 02 00 00 7B F9 0E 4D", 0x60000004},
     {"ApplicationTagInPlaceOfContext", Pdu::Confirmed, 12, "C4 02 00 00 7B 19 4D", 0x60000005},
+    // An array index runs from 0 to 2^31 - 1: all ones is the records' "no
+    // index", and the encoders write no index above 31 bits.
+    {"ReadPropertyIndexOf31Bits", Pdu::Confirmed, 12, kReadProperty + " 2C 7F FF FF FF", 0},
+    {"ReadPropertyIndexAllOnes", Pdu::Confirmed, 12, kReadProperty + " 2C FF FF FF FF", 0x60000006},
+    {"ReadPropertyIndexAbove31Bits", Pdu::Confirmed, 12, kReadProperty + " 2C 80 00 00 00",
+     0x60000006},
+    {"ReadMultipleIndexAllOnes", Pdu::Confirmed, 14, "0C 00 00 00 01 1E 09 55 1C FF FF FF FF 1F",
+     0x60000006},
+    {"WritePropertyIndexAllOnes", Pdu::Confirmed, 15,
+     "0C 00 00 00 01 19 55 2C FF FF FF FF 3E 44 3F 80 00 00 3F", 0x60000006},
     // Unknown services and services without parameters
     {"ServiceVtOpen", Pdu::Confirmed, 21, kReadProperty, 0x60000009},
     {"ServiceRequestKey", Pdu::Confirmed, 25, "", 0x60000009},
@@ -239,6 +249,12 @@ const Case kCases[] = {
     {"ReadPropertyAckUnclosed", Pdu::ComplexAck, 12, "0C 02 00 00 7B 19 4D 3E 21 01", ASN_BAD_PDU},
     {"ReadPropertyAckExtraOctet", Pdu::ComplexAck, 12, "0C 02 00 00 7B 19 4D 3E 21 01 3F 00",
      ASN_BAD_PDU},
+    {"ReadPropertyAckIndexOf31Bits", Pdu::ComplexAck, 12,
+     "0C 02 00 00 7B 19 4C 2C 7F FF FF FF 3E C4 00 00 00 01 3F", 0},
+    {"ReadPropertyAckIndexAllOnes", Pdu::ComplexAck, 12,
+     "0C 02 00 00 7B 19 4C 2C FF FF FF FF 3E C4 00 00 00 01 3F", ASN_BAD_PDU},
+    {"ReadMultipleAckIndexAllOnes", Pdu::ComplexAck, 14,
+     "0C 00 00 00 01 1E 29 57 3C FF FF FF FF 4E 00 4F 1F", ASN_BAD_PDU},
     {"SubscribeCovAckEmpty", Pdu::ComplexAck, 5, "", 0},
     {"SubscribeCovAckWithOctet", Pdu::ComplexAck, 5, "00", ASN_BAD_PDU},
     {"ReadMultipleAck", Pdu::ComplexAck, 14,
@@ -272,6 +288,8 @@ const Case kCases[] = {
     {"WriteMultipleError", Pdu::Error, 16, "0E 91 02 91 25 0F 1E 0C 00 00 00 01 19 55 1F", 1},
     {"WriteMultipleErrorNewProperty", Pdu::Error, 16,
      "0E 91 02 91 25 0F 1E 0C 0D 80 00 01 1B 40 00 26 1F", 1},
+    {"WriteMultipleErrorIndexAllOnes", Pdu::Error, 16,
+     "0E 91 02 91 25 0F 1E 0C 00 00 00 01 19 55 2C FF FF FF FF 1F", 0},
     {"PrivateTransferError", Pdu::Error, 18, "0E 91 05 91 00 0F 19 07 29 01", 1},
     {"PrivateTransferErrorPlainPair", Pdu::Error, 18, "91 05 91 00", 0},
 };

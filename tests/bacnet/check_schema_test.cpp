@@ -203,6 +203,13 @@ const ValueCase kValues[] = {
     {87, "A4 7A 0C 0A 04 B4 0C 00 00 00", AsnCheckOk, 10},
     {87, "A4 7A 0C 0A 04", AsnCheckMissing, 0},
     {102, "0C 00 00 00 01 19 55 29 02", AsnCheckOk, 9},
+    // An array index is what the records hold as one: not all ones, their
+    // "no index", nor above 31 bits, which the encoders refuse.
+    {99, "09 55 1C 7F FF FF FF", AsnCheckOk, 7},
+    {99, "09 55 1C FF FF FF FF", AsnCheckOutOfRange, 0},
+    {99, "09 55 1C 80 00 00 00", AsnCheckOutOfRange, 0},
+    {102, "0C 00 00 00 01 19 55 2C FF FF FF FF", AsnCheckOutOfRange, 0},
+    {101, "0C 00 00 00 01 19 55 2C FF FF FF FF", AsnCheckOutOfRange, 0},
     // A record count announces the list that follows
     {182, "31 00 21 02 61 41 61 42", AsnCheckOk, 8},
     {182, "31 00 21 02 61 41", AsnCheckInconsistent, 0},

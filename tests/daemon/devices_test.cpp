@@ -215,6 +215,16 @@ TEST_F(Devices, ReadPropertyAnswersValuesElementsAndErrors) {
        Concat(kDev10, {0x19, 0x4C, 0x3E, 0xC4, 0x02, 0x00, 0x00, 0x0A, 0xC4, 0x00, 0x80, 0x00, 0x01,
                        0x3F})},
       {"past the array", ReadRequest(2, 1, 87, 4), 1, {0x91, 0x02, 0x91, 0x2A}},
+      // All ones would read as no index, and so the whole array; above 31
+      // bits the answer could not carry the index back: out of range.
+      {"an index of all ones",
+       Concat(ReadRequest(2, 1, 87), {0x2C, 0xFF, 0xFF, 0xFF, 0xFF}),
+       2,
+       {0x06}},
+      {"an index above 31 bits",
+       Concat(ReadRequest(2, 1, 87), {0x2C, 0x80, 0x00, 0x00, 0x00}),
+       2,
+       {0x06}},
       {"an index of a value that is no array",
        ReadRequest(8, 10, 77, 1),
        1,
@@ -308,6 +318,9 @@ TEST_F(Devices, ReadPropertyMultipleAnswersEverySpecificationWithValuesAndErrors
   // A specification must name a property: the request is rejected, missing
   // a required parameter.
   ReadMultiple(kTen, Spec(8, 10, {}), 2, {0x05});
+  // An index out of range is rejected as a ReadProperty's is.
+  ReadMultiple(kTen, Spec(2, 1, {0x09, 0x57, 0x1C, 0xFF, 0xFF, 0xFF, 0xFF}), 2, {0x06});
+  ReadMultiple(kTen, Spec(2, 1, {0x09, 0x57, 0x1C, 0x80, 0x00, 0x00, 0x00}), 2, {0x06});
 }
 
 TEST_F(Devices, ReadPropertyMultipleLongerThanAnApduNeedsSegmentation) {

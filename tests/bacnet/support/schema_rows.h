@@ -19,6 +19,7 @@ inline constexpr NamedRowDatatype kNamedRowDatatypes[] = {
     {AsnRowUnsigned32, ASN_TYPE_UNSIGNED},
     {AsnRowUnsigned16, ASN_TYPE_UNSIGNED},
     {AsnRowUnsigned8, ASN_TYPE_UNSIGNED},
+    {AsnRowArrayIndex, ASN_TYPE_UNSIGNED},
     {AsnRowConformanceClass, ASN_TYPE_UNSIGNED},
     {AsnRowWritePriority, ASN_TYPE_UNSIGNED},
     {AsnRowMaxMaster, ASN_TYPE_UNSIGNED},
